@@ -1,0 +1,74 @@
+// Operating-system services of the header scan: opening, reading and describing files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct stat;
+
+namespace orvanta::os {
+
+// The system calls the loader makes; tests replace entries to inject failures.
+struct SystemCalls {
+  int (*open)(const char* path, int flags);
+  int (*fstat)(int fd, struct stat* info);
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  int (*close)(int fd);
+  void* (*allocate)(std::size_t size);
+};
+
+// Returns the calls in use; a test may assign to them and must restore them.
+SystemCalls& Calls();
+
+struct FreeDeleter {
+  void operator()(std::byte* p) const;
+};
+using ImageBuffer = std::unique_ptr<std::byte[], FreeDeleter>;
+
+// A file open for reading, closed when the object goes.
+class ReadOnlyFile {
+ public:
+  // Opens an existing regular file that nobody else holds for writing; throws EFOpenError.
+  explicit ReadOnlyFile(std::u16string_view path);
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  // Returns the file's size in bytes.
+  std::uint64_t Size() const { return size_; }
+
+  // Reads exactly `size` bytes into `buffer`, telling `progress` how many have arrived so far;
+  // throws EReadError.
+  void ReadExactly(std::byte* buffer, std::size_t size,
+                   const std::function<void(std::size_t)>& progress);
+
+  // Closes the file now.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// Returns memory for a file image, not zero-filled; throws EOutOfMemory.
+ImageBuffer AllocateImage(std::size_t size);
+
+// Returns the path made absolute against the current folder and normalised lexically.
+std::u16string AbsolutePath(std::u16string_view path);
+
+// Returns the system's description of an error number in the user's language.
+std::u16string ErrorText(int error);
+
+// Removes control characters, blanks and full stops from the end of a description.
+std::u16string TrimDescription(std::u16string description);
+
+// Returns the open-failure message for the path and the error number.
+std::u16string OpenFailureMessage(std::u16string_view path, int error);
+
+}  // namespace orvanta::os

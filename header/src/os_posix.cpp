@@ -1,0 +1,197 @@
+// POSIX services of the header scan.
+#include "os.h"
+
+#include <orvanta/header.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace orvanta::os {
+namespace {
+
+SystemCalls g_calls{
+    [](const char* path, int flags) { return ::open(path, flags); },
+    [](int fd, struct stat* info) { return ::fstat(fd, info); },
+    [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
+    [](int fd) { return ::close(fd); },
+    [](std::size_t size) { return std::malloc(size); },
+};
+
+// Reads go in pieces of this size so that the search can look at each piece while it is cached.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// The error reported for a file that another process holds in a conflicting way.
+constexpr int kSharingViolation = EBUSY;
+
+struct LocaleDeleter {
+  void operator()(locale_t locale) const { freelocale(locale); }
+};
+using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleDeleter>;
+
+LocaleHandle UserLocale(int mask) { return LocaleHandle(newlocale(mask, "", locale_t{})); }
+
+// Linux has no share modes. Others may read, none may write: a read lease is refused while
+// anyone holds the file open for writing, and a shared lock while anyone holds an exclusive
+// one. Where a lease is not permitted (another user's file, some file systems) the check is
+// skipped. Returns 0 or the error to report.
+int CheckSharing(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_SH | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno == EWOULDBLOCK) return kSharingViolation;
+
+  // A lease break is signalled to the holder, SIGIO by default, which would end the process;
+  // SIGURG is ignored unless handled. The lease is dropped again at once: it is only a probe.
+  ::fcntl(fd, F_SETSIG, SIGURG);
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else if (errno == EAGAIN) {
+    return kSharingViolation;
+  }
+  return 0;
+}
+
+}  // namespace
+
+SystemCalls& Calls() { return g_calls; }
+
+void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
+
+ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
+  // A name the file system cannot hold is refused as the system would refuse it.
+  const std::optional<std::string> native = NativeFromPath(path);
+  if (!native) throw EFOpenError(OpenFailureMessage(path, EILSEQ));
+  if (native->empty()) throw EFOpenError(OpenFailureMessage(path, ENOENT));
+  if (native->find('\0') != std::string::npos) throw EFOpenError(OpenFailureMessage(path, EINVAL));
+  // O_NONBLOCK: opening a FIFO or a device must never wait for a peer.
+  int fd;
+  do {
+    fd = g_calls.open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw EFOpenError(OpenFailureMessage(path, errno));
+  fd_ = fd;
+
+  struct stat info {};
+  int error = 0;
+  if (g_calls.fstat(fd_, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = ENXIO;  // what open() itself reports for a socket
+  } else {
+    error = CheckSharing(fd_);
+  }
+  if (error != 0) {
+    Close();
+    throw EFOpenError(OpenFailureMessage(path, error));
+  }
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+void ReadOnlyFile::Close() {
+  if (fd_ >= 0) {
+    g_calls.close(fd_);  // closing also drops the shared lock
+    fd_ = -1;
+  }
+}
+
+void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
+                               const std::function<void(std::size_t)>& progress) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = g_calls.read(fd_, buffer + done, std::min(kReadPiece, size - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw EReadError(u"ストリームからの読み取りエラー");
+    done += static_cast<std::size_t>(got);
+    progress(done);
+  }
+}
+
+ImageBuffer AllocateImage(std::size_t size) {
+  ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
+  if (!image) throw EOutOfMemory(u"メモリが足りません");
+  return image;
+}
+
+std::u16string AbsolutePath(std::u16string_view path) {
+  std::u16string full;
+  if (path.empty() || path.front() != u'/') {
+    std::vector<char> cwd(4096);
+    while (::getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) cwd.resize(cwd.size() * 2);
+    full = PathFromNative(cwd.data());
+    full += u'/';
+  }
+  full += path;
+
+  // Lexical normalisation: "." and empty segments go, ".." drops the segment before it.
+  std::vector<std::u16string_view> segments;
+  const std::u16string_view view(full);
+  for (std::size_t pos = 0; pos <= view.size();) {
+    const std::size_t end = std::min(view.find(u'/', pos), view.size());
+    const std::u16string_view segment = view.substr(pos, end - pos);
+    if (segment == u"..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != u".") {
+      segments.push_back(segment);
+    }
+    pos = end + 1;
+  }
+  std::u16string result;
+  for (const std::u16string_view segment : segments) {
+    result += u'/';
+    result += segment;
+  }
+  if (result.empty() || (view.size() > 1 && view.back() == u'/')) result += u'/';
+  return result;
+}
+
+std::u16string ErrorText(int error) {
+  if (const LocaleHandle locale = UserLocale(LC_ALL_MASK)) {
+    const char* text = ::strerror_l(error, locale.get());
+    return DecodeBytes(text, ::nl_langinfo_l(CODESET, locale.get()));
+  }
+  const char* text = ::strerrordesc_np(error);
+  return PathFromNative(text != nullptr ? text : "Unknown error");
+}
+
+std::u16string TrimDescription(std::u16string description) {
+  while (!description.empty() && (description.back() <= u' ' || description.back() == u'.')) {
+    description.pop_back();
+  }
+  return description;
+}
+
+std::u16string OpenFailureMessage(std::u16string_view path, int error) {
+  return u"ファイル " + AbsolutePath(path) + u" は開けません。 " + TrimDescription(ErrorText(error)) +
+         u" ";
+}
+
+}  // namespace orvanta::os
+
+namespace orvanta {
+
+const std::string& AnsiCodePage() {
+  static const std::string charset = [] {
+    if (const auto locale = os::UserLocale(LC_CTYPE_MASK)) {
+      return std::string(::nl_langinfo_l(CODESET, locale.get()));
+    }
+    return std::string("ANSI_X3.4-1968");
+  }();
+  return charset;
+}
+
+}  // namespace orvanta

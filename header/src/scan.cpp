@@ -1,0 +1,70 @@
+// The header search and the block-to-texts steps, over bytes already in memory.
+#include <orvanta/header.h>
+
+#include "marker_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvanta {
+
+MarkerSearch::MarkerSearch(std::uint64_t file_size)
+    // Positions p < N - 30 are examined; N <= 30 examines none.
+    : limit_(file_size > kTailMargin ? file_size - kTailMargin : 0) {}
+
+void MarkerSearch::Advance(const std::byte* image, std::size_t available) {
+  if (found_) return;
+  // A start p can be judged once its 12 bytes have arrived.
+  const std::uint64_t judgeable = available >= kMarker.size() ? available - kMarker.size() + 1 : 0;
+  const auto end = static_cast<std::size_t>(std::min(judgeable, limit_));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image);
+  while (next_ < end) {
+    const void* hit = std::memchr(bytes + next_, kMarker.front(), end - next_);
+    if (hit == nullptr) {
+      next_ = end;
+      break;
+    }
+    const auto p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    if (std::memcmp(bytes + p, kMarker.data(), kMarker.size()) == 0) {
+      found_ = p;
+      return;
+    }
+    next_ = p + 1;
+  }
+}
+
+std::optional<std::size_t> FindMarker(std::span<const std::byte> image) {
+  MarkerSearch search(image.size());
+  search.Advance(image.data(), image.size());
+  return search.Found();
+}
+
+std::span<const std::byte> HeaderBlock(std::span<const std::byte> image, std::size_t marker) {
+  const std::size_t begin = marker + kMarker.size();
+  return image.subspan(begin, std::min(kHeaderBlockSize, image.size() - begin));
+}
+
+HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& charset) {
+  const auto zero = std::find(block.begin(), block.end(), std::byte{0});
+  const std::string_view bytes(reinterpret_cast<const char*>(block.data()),
+                               static_cast<std::size_t>(zero - block.begin()));
+  const std::vector<std::u16string> lines = SplitLines(DecodeBytes(bytes, charset));
+
+  // The prefixes are dropped unread, whatever they say.
+  auto without_prefix = [](const std::u16string& line, std::size_t prefix) {
+    return line.size() > prefix ? line.substr(prefix) : std::u16string();
+  };
+  HeaderInfo info;
+  info.found = true;
+  if (lines.size() > 1) info.fileVersion = without_prefix(lines[1], kFileVersionPrefix);
+  if (lines.size() > 2) info.creatorVersion = without_prefix(lines[2], kCreatorVersionPrefix);
+  return info;
+}
+
+HeaderInfo ScanBytes(std::span<const std::byte> image, const std::string& charset) {
+  const std::optional<std::size_t> marker = FindMarker(image);
+  if (!marker) return {};
+  return HeaderFromBlock(HeaderBlock(image, *marker), charset);
+}
+
+}  // namespace orvanta

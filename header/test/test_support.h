@@ -1,0 +1,57 @@
+// Helpers shared by the header library's tests.
+#pragma once
+
+#include <orvanta/header.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::test {
+
+inline std::vector<std::byte> Bytes(std::string_view text) {
+  std::vector<std::byte> bytes(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);
+  return bytes;
+}
+
+// Names each case of a table after its `name` field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& param) const {
+    return param.param.name;
+  }
+};
+
+inline std::string Printable(std::u16string_view text) {
+  std::string out;
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      static const char* digits = "0123456789ABCDEF";
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(c >> shift) & 0xF]);
+    }
+  }
+  return out;
+}
+
+}  // namespace orvanta::test
+
+namespace orvanta {
+
+inline void PrintTo(const HeaderInfo& info, std::ostream* os) {
+  auto text = [](const std::optional<std::u16string>& t) {
+    return t ? "\"" + test::Printable(*t) + "\"" : std::string("absent");
+  };
+  *os << "{found=" << info.found << ", fileVersion=" << text(info.fileVersion)
+      << ", creatorVersion=" << text(info.creatorVersion) << "}";
+}
+
+}  // namespace orvanta
