@@ -1,0 +1,93 @@
+// The main form's behaviour: the two roads a path comes in by, and the deferred scan run.
+#include "Unit1.h"
+
+#include <platform/application.h>
+#include <platform/command_line.h>
+#include <platform/shell.h>
+
+#include <orvanta/header.h>
+
+#include <array>
+#include <string>
+
+namespace orvanta {
+
+using namespace platform;
+
+TForm1* Form1 = nullptr;
+
+const std::u16string PromptText = u"*.aiファイル又は*.epsファイルをドラッグドロップしてください";
+
+namespace {
+
+constexpr std::u16string_view kSearching = u"検索中";
+constexpr std::u16string_view kUnknown = u"不明";
+constexpr std::u16string_view kOneFileOnly = u"ファイルは一度に１つのみドロップしてください";
+
+[[noreturn]] void ThrowMissingLine(int index) {
+  throw EStringListError(u"リストのインデックスが範囲を超えています (" +
+                         std::u16string(1, static_cast<char16_t>(u'0' + index)) + u")");
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm("TFORM1") {
+  OnCreate = [this](TObject* sender) { FormCreate(sender); };
+  Timer1.OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
+  BindMessage(WM_DROPFILES, [this](TMessage& message) { FilesDropped(message); });
+}
+
+void TForm1::FormCreate(TObject*) {
+  DragAcceptFiles(Handle(), true);
+  if (ParamCount() < 1) return;
+  const std::u16string path = ParamStr(1);
+  if (!IsCandidateFile(path)) {
+    ShowMessage(kRefusalMessage);
+    return;
+  }
+  E_fn.SetText(path);
+  Timer1.SetEnabled(true);
+}
+
+void TForm1::FilesDropped(TMessage& Message) {
+  const HDROP drop = DropHandle(Message);
+  const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  if (count == 1) {
+    // The size counts the terminating NUL: at most 258 code units of the name arrive.
+    std::array<char16_t, 260> name{};
+    DragQueryFile(drop, 0, name.data(), 259);
+    const std::u16string path(name.data());
+    if (!IsCandidateFile(path)) {
+      ShowMessage(kRefusalMessage);
+      return;
+    }
+    E_fn.SetText(path);
+    Timer1.SetEnabled(true);
+  } else if (count > 1) {
+    ShowMessage(kOneFileOnly);
+  }
+}
+
+void TForm1::Timer1Timer(TObject*) {
+  E_Ver.SetText(kSearching);
+  E_Creator.SetText(kSearching);
+  StatusBar1.SetSimpleText(kSearching);
+  Timer1.SetEnabled(false);
+  // The scan runs on this thread and may take a while: the searching state is painted first.
+  Repaint();
+
+  const std::u16string path = E_fn.Text();
+  const HeaderInfo info = ScanHeader(path);
+  if (!info.found) {
+    E_Ver.SetText(kUnknown);
+    E_Creator.SetText(kUnknown);
+  } else {
+    if (!info.fileVersion) ThrowMissingLine(1);
+    E_Ver.SetText(*info.fileVersion);
+    if (!info.creatorVersion) ThrowMissingLine(2);
+    E_Creator.SetText(*info.creatorVersion);
+  }
+  StatusBar1.SetSimpleText(PromptText);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,150 @@
+// The application object, its boxes and the style manager on Qt Widgets.
+#include "form_window.h"
+#include "text_qt.h"
+
+#include <platform/application.h>
+#include <platform/command_line.h>
+
+#include <orvanta/header.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvanta::platform {
+namespace {
+
+// Qt must never see an exception: one that escapes an event is reported like any handler's.
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      if (Application != nullptr) Application->HandleException();
+      return false;
+    }
+  }
+};
+
+std::u16string MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  return qt::ToU16(QString::fromUtf8(error.what()));
+}
+
+// A box with plain text only: file names in messages must never be read as markup.
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+             const QString& button_text) {
+  QMessageBox box(icon, caption, text, QMessageBox::NoButton);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* button = box.addButton(button_text, QMessageBox::AcceptRole);
+  box.setDefaultButton(button);
+  box.setEscapeButton(button);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+bool HasDisplay() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  AnsiCodePage();  // the code page is read once, at start-up
+  if (QFile::exists(u":/icons/MAINICON.png"_qs)) QApplication::setWindowIcon(QIcon(u":/icons/MAINICON.png"_qs));
+  if (QFile version(u":/VERSION"_qs); version.open(QIODevice::ReadOnly)) {
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(version.readAll()).trimmed());
+  }
+}
+
+void TApplication::Run() {
+  if (TForm* main = MainForm()) {
+    main->Show();
+    QApplication::exec();
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) noexcept {
+  try {
+    ShowBox(QMessageBox::Critical, qt::FromU16(title_), qt::FromU16(ErrorBoxText(MessageOf(error))),
+            u"OK"_qs);
+  } catch (...) {
+    std::fputs("orvanta: could not show an error\n", stderr);
+  }
+}
+
+void ShowMessage(std::u16string_view text) {
+  ShowBox(QMessageBox::NoIcon, qt::FromU16(Application->Title()), qt::FromU16(text), u"OK"_qs);
+}
+
+bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
+  // Each style the program carries is a style sheet whose first line holds its name: "/* name */".
+  const QString wanted = qt::FromU16(name);
+  const QDir styles(u":/styles"_qs);
+  for (const QString& entry : styles.entryList(QDir::Files)) {
+    QFile file(styles.filePath(entry));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QString sheet = QString::fromUtf8(file.readAll());
+    const QString first_line = sheet.section(u'\n', 0, 0).trimmed();
+    if (!first_line.startsWith(u"/*") || !first_line.endsWith(u"*/")) continue;
+    const QString stored_name = first_line.mid(2, first_line.size() - 4).trimmed();
+    if (stored_name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
+    qApp->setStyleSheet(sheet);
+    return true;
+  }
+  if (show_error) {
+    ShowBox(QMessageBox::Critical, u"エラー"_qs, u"スタイル '"_qs + wanted + u"' が見つかりません"_qs,
+            u"閉じる(&C)"_qs);
+  }
+  return false;
+}
+
+int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
+  if (!HasDisplay()) {
+    std::fputs("orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    return 1;
+  }
+  SetParams(ArgumentsFromArgv(argc, argv));
+  // The arguments are the program's own: Qt is given none, so a file's name is never an option.
+  int qt_argc = 1;
+  char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("orvanta"), nullptr};
+  GuardedApplication qt_application(qt_argc, qt_argv);
+  TApplication application;
+  Application = &application;
+  int exit_code = 0;
+  try {
+    startup();
+  } catch (...) {
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, qt::FromU16(MessageOf(error)), u"OK"_qs);
+    } catch (...) {
+      ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, QString(), u"OK"_qs);
+    }
+    exit_code = 1;
+  }
+  Application = nullptr;
+  return exit_code;
+}
+
+}  // namespace orvanta::platform
