@@ -1,0 +1,278 @@
+// The core of orvanta-scan: argument parsing, inspection, folder walk and output formats.
+#include "scan_cli.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <ostream>
+
+namespace orvanta::scan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::u16string_view kUnknown = u"不明";
+
+std::string UsageError(const std::string& problem) {
+  return "orvanta-scan: " + problem +
+         "\nUsage: orvanta-scan [--json] [-r] PATH...\n"
+         "Try 'orvanta-scan --help' for more information.\n";
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  auto byte = [&out](char32_t b) { out.push_back(static_cast<char>(static_cast<unsigned char>(b))); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+std::string JsonOptional(const std::optional<std::u16string>& text) {
+  return text ? JsonString(*text) : std::string("null");
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void WalkInto(const fs::path& folder, const std::function<void(const std::string&)>& visit,
+              const std::function<void(const std::string&, const std::string&)>& failed) {
+  std::error_code error;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back(*it);
+  }
+  if (error) {
+    failed(folder.native(), error.message());
+    return;
+  }
+  // Sorting by the raw bytes of each name keeps the order independent of the locale.
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return a.path().filename().native() < b.path().filename().native();
+  });
+  for (const fs::directory_entry& entry : entries) {
+    std::error_code ignored;
+    if (entry.is_symlink(ignored)) {
+      // Links to folders are left alone so that a link cycle cannot make the walk endless.
+      if (fs::is_directory(entry.path(), ignored)) continue;
+    } else if (entry.is_directory(ignored)) {
+      WalkInto(entry.path(), visit, failed);
+      continue;
+    }
+    if (IsCandidateFile(PathFromNative(entry.path().native()))) visit(entry.path().native());
+  }
+}
+
+}  // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
+  ParsedArguments parsed;
+  Options& options = parsed.options;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    if (options_ended || argument == "-" || argument.empty() || argument.front() != '-') {
+      options.paths.push_back(argument);
+    } else if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "-r" || argument == "--recursive") {
+      options.recursive = true;
+    } else if (argument == "-h" || argument == "--help") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (!parsed.usageError) {
+      parsed.usageError = UsageError("unrecognised option '" + argument + "'");
+    }
+  }
+  if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
+    parsed.usageError = UsageError("no PATH given");
+  }
+  return parsed;
+}
+
+std::string HelpText() {
+  return "Usage: orvanta-scan [--json] [-r] PATH...\n"
+         "Shows the file version and the creator version recorded in the PostScript header\n"
+         "of .ai and .eps files, with the texts the Orvanta window shows.\n"
+         "\n"
+         "  --json           print one JSON object per file: path, found, fileVersion,\n"
+         "                   creatorVersion and error (null when absent)\n"
+         "  -r, --recursive  walk folders and inspect the .ai and .eps files in them,\n"
+         "                   sorted by name; links to folders are not followed\n"
+         "  -h, --help       show this help and exit\n"
+         "      --version    show the version and exit\n"
+         "\n"
+         "Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
+         "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
+         "reported on standard error as PATH: message (with --json, in the error field of\n"
+         "its object on standard output instead), and the next file follows.\n"
+         "The header's bytes are decoded with the character set of the locale (LC_CTYPE).\n"
+         "\n"
+         "Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
+         "2 for wrong usage.\n";
+}
+
+std::string VersionText() { return "orvanta-scan " ORVANTA_VERSION "\n"; }
+
+std::u16string MissingLineMessage(int index) {
+  return u"リストのインデックスが範囲を超えています (" + PathFromNative(std::to_string(index)) +
+         u")";
+}
+
+FileResult InspectFile(std::string_view nativePath) {
+  FileResult result;
+  result.path = nativePath;
+  const std::u16string path = PathFromNative(nativePath);
+  if (!IsCandidateFile(path)) {
+    result.error = std::u16string(kRefusalMessage);
+    return result;
+  }
+  try {
+    const HeaderInfo info = ScanHeader(path);
+    result.found = info.found;
+    if (!info.found) {
+      result.fileVersion = std::u16string(kUnknown);
+      result.creatorVersion = std::u16string(kUnknown);
+      return result;
+    }
+    // The window fills its boxes in this order and stops at the first missing line.
+    if (!info.fileVersion) {
+      result.error = MissingLineMessage(1);
+      return result;
+    }
+    result.fileVersion = info.fileVersion;
+    if (!info.creatorVersion) {
+      result.error = MissingLineMessage(2);
+      return result;
+    }
+    result.creatorVersion = info.creatorVersion;
+  } catch (const Exception& e) {
+    result.error = e.Message();
+  } catch (const std::bad_alloc&) {
+    result.error = u"メモリが足りません";
+  }
+  return result;
+}
+
+std::string JsonString(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      // A lone surrogate has no UTF-8 form, and a \u escape of it is not portable JSON.
+      c = 0xFFFD;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          AppendUtf8(out, c);
+        }
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string JsonLine(const FileResult& result) {
+  return "{\"path\":" + JsonString(PathFromNative(result.path)) +
+         ",\"found\":" + (result.found ? "true" : "false") +
+         ",\"fileVersion\":" + JsonOptional(result.fileVersion) +
+         ",\"creatorVersion\":" + JsonOptional(result.creatorVersion) +
+         ",\"error\":" + JsonOptional(result.error) + "}\n";
+}
+
+std::optional<std::string> TextLine(const FileResult& result) {
+  if (result.error) return std::nullopt;
+  return result.path + '\t' + ToUtf8(result.fileVersion.value_or(u"")) + '\t' +
+         ToUtf8(result.creatorVersion.value_or(u"")) + '\n';
+}
+
+std::optional<std::string> ErrorLine(const FileResult& result) {
+  if (!result.error) return std::nullopt;
+  return result.path + ": " + ToUtf8(*result.error) + '\n';
+}
+
+void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
+                const std::function<void(const std::string&, const std::string&)>& failed) {
+  WalkInto(fs::path(folder), visit, failed);
+}
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << HelpText();
+    return out.flush() ? kExitInspected : kExitSomeFailed;
+  }
+  if (options.version) {
+    out << VersionText();
+    return out.flush() ? kExitInspected : kExitSomeFailed;
+  }
+
+  bool all_inspected = true;
+  auto report = [&](const FileResult& result) {
+    if (result.error) all_inspected = false;
+    if (options.json) {
+      out << JsonLine(result);
+    } else if (const std::optional<std::string> line = TextLine(result)) {
+      out << *line;
+    } else {
+      out.flush();  // keeps the two streams in order when they share a terminal
+      err << *ErrorLine(result);
+    }
+  };
+  auto inspect = [&](const std::string& path) { report(InspectFile(path)); };
+  auto folder_failed = [&](const std::string& folder, const std::string& reason) {
+    FileResult result;
+    result.path = folder;
+    result.error = DecodeBytes(reason, AnsiCodePage());  // the system's text, in the locale's set
+    report(result);
+  };
+
+  for (const std::string& path : options.paths) {
+    if (options.recursive && IsFolder(path)) {
+      WalkFolder(path, inspect, folder_failed);
+    } else {
+      inspect(path);
+    }
+  }
+  if (!out.flush()) {
+    err << "orvanta-scan: the output could not be written\n";
+    return kExitSomeFailed;
+  }
+  return all_inspected ? kExitInspected : kExitSomeFailed;
+}
+
+}  // namespace orvanta::scan

@@ -1,0 +1,80 @@
+// The core of orvanta-scan: its arguments, the inspection of one file and the output formats.
+#pragma once
+
+#include <orvanta/header.h>
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::scan {
+
+// What the command line asks for.
+struct Options {
+  bool json = false;
+  bool recursive = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> paths;  // bytes as given on the command line
+};
+
+// The outcome of parsing the command line: the options, or the reason the usage is wrong.
+struct ParsedArguments {
+  Options options;
+  std::optional<std::string> usageError;
+};
+
+// Everything the tool reports about one file.
+struct FileResult {
+  std::string path;  // bytes as given, or as built by the folder walk
+  bool found = false;
+  std::optional<std::u16string> fileVersion;
+  std::optional<std::u16string> creatorVersion;
+  std::optional<std::u16string> error;  // the refusal or failure message
+};
+
+// Process exit statuses.
+inline constexpr int kExitInspected = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Parses the arguments after the program's name.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
+
+// Returns the text printed by --help.
+std::string HelpText();
+
+// Returns the text printed by --version.
+std::string VersionText();
+
+// Returns the message of the error raised when a header lacks the line with this index.
+std::u16string MissingLineMessage(int index);
+
+// Applies the file-name rule to a path given as native bytes, then scans the file.
+FileResult InspectFile(std::string_view nativePath);
+
+// Returns the UTF-16 text as a quoted JSON string; lone surrogates become U+FFFD.
+std::string JsonString(std::u16string_view text);
+
+// Returns the JSON object line for a result, ending in a line feed.
+std::string JsonLine(const FileResult& result);
+
+// Returns the tab-separated line for an inspected file, or nothing when the result is an error.
+std::optional<std::string> TextLine(const FileResult& result);
+
+// Returns the standard-error line for a refused or failed file, or nothing when it was inspected.
+std::optional<std::string> ErrorLine(const FileResult& result);
+
+// Calls `visit` with each entry below a folder that the file-name rule accepts, depth first,
+// in byte order of the names; calls `failed` with a folder that cannot be read and the reason.
+// Links to folders are not followed.
+void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
+                const std::function<void(const std::string&, const std::string&)>& failed);
+
+// Runs the whole program on parsed options, writing to the two streams; returns the exit status.
+int Run(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace orvanta::scan

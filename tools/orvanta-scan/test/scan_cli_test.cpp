@@ -1,0 +1,420 @@
+// Tests of orvanta-scan's core: arguments, inspection, output formats, folder walk and the run.
+#include "scan_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace orvanta::scan {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGoodHeader =
+    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
+    "%%For: (someone) ()\r\n";
+// Line 0 only: the marker's own line runs to the end of the block.
+const std::string kNoLineOne = "%!PS-Adobe-3.0 EPSF-3.0 and nothing more on this line";
+// Lines 0 and 1 only.
+const std::string kNoLineTwo = "%!PS-Adobe-3.0\n%%Creator: Tool 1.0\n";
+
+// Names each case of a table after its `name` field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& param) const {
+    return param.param.name;
+  }
+};
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F) {
+      out.push_back(c);
+    } else {
+      static const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out.push_back(digits[u >> 4]);
+      out.push_back(digits[u & 0xF]);
+    }
+  }
+  return out;
+}
+
+// Runs each test in a fresh folder under the C locale.
+class ScanCliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("LC_ALL", "C", 1);
+    std::string pattern = (fs::temp_directory_path() / "orvanta-scan-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ::unsetenv("LC_ALL");
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.native();
+  }
+
+  fs::path dir_;
+};
+
+// Arguments.
+
+struct ArgumentsCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  bool json, recursive, help, version;
+  std::vector<std::string> paths;
+  std::string error;  // a part of the usage error, or empty when there is none
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class ArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(ArgumentsTest, Parses) {
+  const ArgumentsCase& c = GetParam();
+  const ParsedArguments parsed = ParseArguments(c.arguments);
+  if (c.error.empty()) {
+    EXPECT_FALSE(parsed.usageError) << *parsed.usageError;
+  } else {
+    ASSERT_TRUE(parsed.usageError);
+    EXPECT_NE(parsed.usageError->find(c.error), std::string::npos) << *parsed.usageError;
+    EXPECT_NE(parsed.usageError->find("Usage: orvanta-scan"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(parsed.options.json, c.json);
+  EXPECT_EQ(parsed.options.recursive, c.recursive);
+  EXPECT_EQ(parsed.options.help, c.help);
+  EXPECT_EQ(parsed.options.version, c.version);
+  EXPECT_EQ(parsed.options.paths, c.paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentsTest,
+    testing::Values(
+        ArgumentsCase{"OnePath", {"a.ai"}, false, false, false, false, {"a.ai"}, ""},
+        ArgumentsCase{"OptionsAnywhere",
+                      {"a.ai", "--json", "b.eps", "-r"}, true, true, false, false,
+                      {"a.ai", "b.eps"}, ""},
+        ArgumentsCase{"LongRecursive", {"--recursive", "d"}, false, true, false, false, {"d"}, ""},
+        ArgumentsCase{"DoubleDashEndsOptions",
+                      {"--", "-r", "--json"}, false, false, false, false, {"-r", "--json"}, ""},
+        ArgumentsCase{"DashAndEmptyArePaths", {"-", ""}, false, false, false, false, {"-", ""}, ""},
+        ArgumentsCase{"NonUtf8BytesKept",
+                      {"\xff\xfe.ai"}, false, false, false, false, {"\xff\xfe.ai"}, ""},
+        ArgumentsCase{"HelpNeedsNoPath", {"--help"}, false, false, true, false, {}, ""},
+        ArgumentsCase{"ShortHelp", {"-h"}, false, false, true, false, {}, ""},
+        ArgumentsCase{"VersionNeedsNoPath", {"--version"}, false, false, false, true, {}, ""},
+        ArgumentsCase{"NoArguments", {}, false, false, false, false, {}, "no PATH given"},
+        ArgumentsCase{"OptionsButNoPath", {"--json", "-r"}, false, false, false, false, {},
+                      "no PATH given"},
+        ArgumentsCase{"UnknownLongOption", {"--jsn", "a.ai"}, false, false, false, false, {},
+                      "unrecognised option '--jsn'"},
+        ArgumentsCase{"UnknownShortOption", {"a.ai", "-x"}, false, false, false, false, {},
+                      "unrecognised option '-x'"},
+        ArgumentsCase{"UnknownOptionBeatsHelp", {"--help", "-q"}, false, false, false, false, {},
+                      "unrecognised option '-q'"}),
+    CaseName());
+
+TEST(FixedTexts, VersionAndMissingLine) {
+  EXPECT_EQ(VersionText(), "orvanta-scan 1.0.0.1001\n");
+  EXPECT_EQ(MissingLineMessage(1), u"リストのインデックスが範囲を超えています (1)");
+  EXPECT_EQ(MissingLineMessage(2), u"リストのインデックスが範囲を超えています (2)");
+  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [-r] PATH..."), std::string::npos);
+}
+
+// JSON strings.
+
+struct JsonCase {
+  std::string name;
+  std::u16string text;
+  std::string json;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name << " -> " << Printable(c.json); }
+
+class JsonStringTest : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonStringTest, Escapes) { EXPECT_EQ(Printable(JsonString(GetParam().text)), Printable(GetParam().json)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonStringTest,
+    testing::Values(
+        JsonCase{"Empty", u"", "\"\""},
+        JsonCase{"Plain", u"Adobe Illustrator(R) 24.0", "\"Adobe Illustrator(R) 24.0\""},
+        JsonCase{"QuoteAndBackslash", u"a\"b\\c", "\"a\\\"b\\\\c\""},
+        JsonCase{"NamedControls", u"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        JsonCase{"OtherControls", std::u16string(u"\u0001\u001f") + char16_t{0}, "\"\\u0001\\u001f\\u0000\""},
+        JsonCase{"DeleteAndSolidusStay", u"\u007f/", "\"\x7f/\""},
+        JsonCase{"Japanese", u"不明", "\"\xe4\xb8\x8d\xe6\x98\x8e\""},
+        JsonCase{"SurrogatePair", u"\U0001F58A", "\"\xf0\x9f\x96\x8a\""},
+        JsonCase{"LoneHighSurrogate", std::u16string{u'a', char16_t{0xD83D}, u'b'},
+                 "\"a\xef\xbf\xbd" "b\""},
+        JsonCase{"LoneHighSurrogateAtEnd", std::u16string{u'a', char16_t{0xD83D}},
+                 "\"a\xef\xbf\xbd\""},
+        JsonCase{"LoneLowSurrogate", std::u16string{char16_t{0xDC80}, u'.'},
+                 "\"\xef\xbf\xbd.\""},
+        JsonCase{"TwoHighSurrogates", std::u16string{char16_t{0xD800}, char16_t{0xD800}, char16_t{0xDC00}},
+                 "\"\xef\xbf\xbd\xf0\x90\x80\x80\""}),
+    CaseName());
+
+// Output lines for each kind of result.
+
+struct FormatCase {
+  std::string name;
+  FileResult result;
+  std::optional<std::string> text;
+  std::optional<std::string> error;
+  std::string json;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTest, Formats) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(TextLine(c.result), c.text);
+  EXPECT_EQ(ErrorLine(c.result), c.error);
+  EXPECT_EQ(Printable(JsonLine(c.result)), Printable(c.json));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatTest,
+    testing::Values(
+        FormatCase{"Inspected",
+                   {"d/logo.ai", true, u"Adobe 24.0", u"24.1.2", std::nullopt},
+                   "d/logo.ai\tAdobe 24.0\t24.1.2\n",
+                   std::nullopt,
+                   "{\"path\":\"d/logo.ai\",\"found\":true,\"fileVersion\":\"Adobe 24.0\","
+                   "\"creatorVersion\":\"24.1.2\",\"error\":null}\n"},
+        FormatCase{"EmptyTexts",
+                   {"a.eps", true, u"", u"", std::nullopt},
+                   "a.eps\t\t\n",
+                   std::nullopt,
+                   "{\"path\":\"a.eps\",\"found\":true,\"fileVersion\":\"\",\"creatorVersion\":\"\","
+                   "\"error\":null}\n"},
+        FormatCase{"NoHeader",
+                   {"plain.eps", false, u"不明", u"不明", std::nullopt},
+                   "plain.eps\t不明\t不明\n",
+                   std::nullopt,
+                   "{\"path\":\"plain.eps\",\"found\":false,\"fileVersion\":\"不明\","
+                   "\"creatorVersion\":\"不明\",\"error\":null}\n"},
+        FormatCase{"MissingLineTwoKeepsFileVersionInJson",
+                   {"two.ai", true, u"Tool 1.0", std::nullopt, MissingLineMessage(2)},
+                   std::nullopt,
+                   "two.ai: リストのインデックスが範囲を超えています (2)\n",
+                   "{\"path\":\"two.ai\",\"found\":true,\"fileVersion\":\"Tool 1.0\","
+                   "\"creatorVersion\":null,\"error\":\"リストのインデックスが範囲を超えています (2)\"}\n"},
+        FormatCase{"Refused",
+                   {"notes.txt", false, std::nullopt, std::nullopt, std::u16string(kRefusalMessage)},
+                   std::nullopt,
+                   "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n",
+                   "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
+                   "\"error\":\".aiファイル又は.epsファイルをドロップしてください\"}\n"},
+        // Text output gives the path's bytes back unchanged; JSON must stay valid UTF-8.
+        FormatCase{"NonUtf8PathAndLoneSurrogateText",
+                   {"\xff\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt},
+                   "\xff\tx.ai\tv\xef\xbf\xbd\tc\"\n",
+                   std::nullopt,
+                   "{\"path\":\"\xef\xbf\xbd\\tx.ai\",\"found\":true,\"fileVersion\":\"v\xef\xbf\xbd\","
+                   "\"creatorVersion\":\"c\\\"\",\"error\":null}\n"}),
+    CaseName());
+
+// Inspecting real files.
+
+struct InspectCase {
+  std::string name;
+  std::string fileName;
+  std::optional<std::string> content;  // nothing: the file is not created
+  bool found;
+  std::optional<std::u16string> fileVersion, creatorVersion, error;
+};
+
+void PrintTo(const InspectCase& c, std::ostream* os) { *os << c.name; }
+
+class InspectTest : public ScanCliTest, public testing::WithParamInterface<InspectCase> {};
+
+TEST_P(InspectTest, GivesTheWindowsTexts) {
+  const InspectCase& c = GetParam();
+  const std::string path = c.content ? Write(c.fileName, *c.content) : (dir_ / c.fileName).native();
+  const FileResult result = InspectFile(path);
+  EXPECT_EQ(result.path, path);
+  EXPECT_EQ(result.found, c.found);
+  EXPECT_EQ(result.fileVersion, c.fileVersion);
+  EXPECT_EQ(result.creatorVersion, c.creatorVersion);
+  EXPECT_EQ(result.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InspectTest,
+    testing::Values(
+        InspectCase{"Header", "logo.ai", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"UpperCaseExtension", "LOGO.EPS", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"NonUtf8Name", "\xff\xfe\x80.ai", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"NoHeader", "plain.eps", std::string(200, 'x'), false, u"不明", u"不明",
+                    std::nullopt},
+        InspectCase{"EmptyFile", "empty.ai", "", false, u"不明", u"不明", std::nullopt},
+        InspectCase{"NoLineOne", "one.ai", kNoLineOne, true, std::nullopt, std::nullopt,
+                    MissingLineMessage(1)},
+        InspectCase{"NoLineTwo", "two.eps", kNoLineTwo, true, u"Tool 1.0", std::nullopt,
+                    MissingLineMessage(2)},
+        // The rule decides before the file is touched: a refused name is never opened.
+        InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kGoodHeader, false, std::nullopt,
+                    std::nullopt, std::u16string(kRefusalMessage)},
+        InspectCase{"RefusedMissing", "absent.txt", std::nullopt, false, std::nullopt,
+                    std::nullopt, std::u16string(kRefusalMessage)}),
+    CaseName());
+
+TEST_F(ScanCliTest, LoadFailuresCarryTheLibrarysMessages) {
+  const std::string missing = (dir_ / "gone.ai").native();
+  const FileResult result = InspectFile(missing);
+  EXPECT_FALSE(result.found);
+  EXPECT_FALSE(result.fileVersion);
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(*result.error,
+            u"ファイル " + PathFromNative(missing) + u" は開けません。 No such file or directory ");
+
+  fs::create_directory(dir_ / "folder.eps");
+  const FileResult folder = InspectFile((dir_ / "folder.eps").native());
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(*folder.error, u"ファイル " + PathFromNative((dir_ / "folder.eps").native()) +
+                               u" は開けません。 Is a directory ");
+}
+
+// The folder walk.
+
+TEST_F(ScanCliTest, WalkVisitsAcceptedNamesInByteOrderDepthFirst) {
+  for (const char* name : {"b.ai", "a.EPS", "Z.ai", "c.txt", "sub/y.ai", "sub/x.eps",
+                           "sub/deeper/w.ai", "sub.ai.bak", "\xc3\xa9.ai", "\xff.eps"}) {
+    Write(name, "x");
+  }
+  fs::create_directory(dir_ / "dir.ai");  // a folder is walked, never inspected itself
+  Write("dir.ai/in.eps", "x");
+  fs::create_directory_symlink(dir_ / "sub", dir_ / "link-to-sub");  // not followed
+  fs::create_directory_symlink(dir_, dir_ / "sub" / "loop.ai");      // not followed either
+  fs::create_symlink(dir_ / "b.ai", dir_ / "link.ai");               // a link to a file counts
+
+  std::vector<std::string> visited;
+  std::vector<std::string> failures;
+  WalkFolder(
+      dir_.native(), [&](const std::string& path) { visited.push_back(path); },
+      [&](const std::string& folder, const std::string&) { failures.push_back(folder); });
+
+  const std::string d = dir_.native() + "/";
+  const std::vector<std::string> expected = {
+      d + "Z.ai", d + "a.EPS", d + "b.ai", d + "dir.ai/in.eps", d + "link.ai",
+      d + "sub/deeper/w.ai", d + "sub/x.eps", d + "sub/y.ai", d + "\xc3\xa9.ai", d + "\xff.eps"};
+  EXPECT_EQ(visited, expected);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ScanCliTest, WalkReportsAFolderItCannotRead) {
+  std::vector<std::pair<std::string, std::string>> failures;
+  WalkFolder(
+      (dir_ / "missing").native(), [](const std::string&) { ADD_FAILURE() << "visited"; },
+      [&](const std::string& folder, const std::string& reason) {
+        failures.emplace_back(folder, reason);
+      });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].first, (dir_ / "missing").native());
+  EXPECT_EQ(failures[0].second, "No such file or directory");
+}
+
+// The whole run.
+
+struct RunOutcome {
+  int status;
+  std::string out, err;
+};
+
+RunOutcome RunWith(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments);
+  EXPECT_FALSE(parsed.usageError);
+  std::ostringstream out, err;
+  const int status = scan::Run(parsed.options, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
+  const std::string good = Write("good.ai", "%!" + kGoodHeader);
+  const std::string plain = Write("plain.eps", std::string(100, 'p'));
+  const std::string two = Write("two.eps", kNoLineTwo);
+
+  const RunOutcome all = RunWith({good, plain});
+  EXPECT_EQ(all.status, kExitInspected);
+  EXPECT_EQ(all.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
+  EXPECT_EQ(all.err, "");
+
+  const RunOutcome mixed = RunWith({"notes.txt", good, two, plain});
+  EXPECT_EQ(mixed.status, kExitSomeFailed);
+  EXPECT_EQ(mixed.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
+  EXPECT_EQ(mixed.err, "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n" + two +
+                           ": リストのインデックスが範囲を超えています (2)\n");
+
+  const RunOutcome json = RunWith({"--json", "notes.txt", good});
+  EXPECT_EQ(json.status, kExitSomeFailed);
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.out,
+            "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
+            "\"error\":\".aiファイル又は.epsファイルをドロップしてください\"}\n"
+            "{\"path\":" + JsonString(PathFromNative(good)) +
+            ",\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":"
+            "\"24.1.2\",\"error\":null}\n");
+}
+
+TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
+  const std::string folder = (dir_ / "art").native();
+  Write("art/b.eps", std::string(50, 'q'));
+  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/readme.txt", "not inspected, not mentioned");
+
+  const RunOutcome walked = RunWith({"-r", folder});
+  EXPECT_EQ(walked.status, kExitInspected);
+  EXPECT_EQ(walked.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n" + folder +
+                            "/b.eps\t不明\t不明\n");
+  EXPECT_EQ(walked.err, "");
+
+  // Without -r a folder is a path like any other, and its name is refused.
+  const RunOutcome plain = RunWith({folder});
+  EXPECT_EQ(plain.status, kExitSomeFailed);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.err, folder + ": .aiファイル又は.epsファイルをドロップしてください\n");
+
+  // With -r a file argument is still inspected, refused or not.
+  const RunOutcome file = RunWith({"-r", folder + "/a.ai", folder + "/readme.txt"});
+  EXPECT_EQ(file.status, kExitSomeFailed);
+  EXPECT_EQ(file.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+  EXPECT_EQ(file.err, folder + "/readme.txt: .aiファイル又は.epsファイルをドロップしてください\n");
+}
+
+TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  Options options;
+  options.paths = {Write("good.ai", "%!" + kGoodHeader)};
+  EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
+  EXPECT_EQ(err.str(), "orvanta-scan: the output could not be written\n");
+}
+
+}  // namespace
+}  // namespace orvanta::scan
