@@ -1,0 +1,69 @@
+# Builds the Debian package into a fresh folder and checks its fields, its files and its orvanta-scan.
+# Variables: CPACK, CONFIG (the build's CPackConfig.cmake), OUT, EXAMPLES, VERSION, WITH_APP.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${CPACK}" -G DEB --config "${CONFIG}" -B "${OUT}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${status}):\n${output}")
+endif()
+file(GLOB debs "${OUT}/orvanta_${VERSION}_*.deb")
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one orvanta_${VERSION}_*.deb in ${OUT}, found: ${debs}\n${output}")
+endif()
+
+function(field name result)
+  execute_process(COMMAND dpkg-deb --field "${debs}" ${name}
+    RESULT_VARIABLE status OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb --field ${name} failed")
+  endif()
+  set(${result} "${value}" PARENT_SCOPE)
+endfunction()
+
+field(Package package)
+field(Version version)
+field(Depends depends)
+if(NOT package STREQUAL "orvanta" OR NOT version STREQUAL VERSION)
+  message(FATAL_ERROR "package ${package} version ${version}")
+endif()
+# The dependencies come from the binaries: the C++ runtime always, Qt when the window is in.
+set(needed libc6 libstdc++6)
+if(WITH_APP)
+  list(APPEND needed libqt6widgets6 libqt6gui6 libqt6core6)
+endif()
+string(REGEX REPLACE " \\([^)]*\\)" "" names "${depends}")
+string(REPLACE ", " ";" names "${names}")
+foreach(package IN LISTS needed)
+  if(NOT package IN_LIST names)
+    message(FATAL_ERROR "Depends lacks ${package}: ${depends}")
+  endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb --contents "${debs}" OUTPUT_VARIABLE contents)
+set(expected
+  ./usr/bin/orvanta-scan
+  ./usr/share/applications/orvanta.desktop
+  ./usr/share/metainfo/org.orvanta.Orvanta.metainfo.xml
+  ./usr/share/icons/hicolor/32x32/apps/orvanta.png
+  ./usr/share/icons/hicolor/scalable/apps/orvanta.svg)
+if(WITH_APP)
+  list(APPEND expected ./usr/bin/orvanta)
+endif()
+foreach(file IN LISTS expected)
+  string(FIND "${contents}" " ${file}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package lacks ${file}:\n${contents}")
+  endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb --extract "${debs}" "${OUT}/root" RESULT_VARIABLE status)
+set(ENV{LC_ALL} C.UTF-8)
+execute_process(COMMAND "${OUT}/root/usr/bin/orvanta-scan" --json "${EXAMPLES}/sample.eps"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+set(want "{\"path\":\"${EXAMPLES}/sample.eps\",\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 8.0\",\"creatorVersion\":\"8\",\"error\":null}\n")
+if(NOT status EQUAL 0 OR NOT output STREQUAL want)
+  message(FATAL_ERROR "packaged orvanta-scan: status ${status}\n${output}${errors}\nwanted:\n${want}")
+endif()
+message(STATUS "${debs}: Depends: ${depends}")

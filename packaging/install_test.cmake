@@ -1,0 +1,47 @@
+# Installs the build into a fresh prefix, checks the installed files and runs the installed orvanta-scan.
+# Variables: BUILD_DIR, PREFIX, EXAMPLES, WITH_APP (ON when the window program is built), APPSTREAMCLI.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
+endif()
+
+set(expected
+  bin/orvanta-scan
+  share/applications/orvanta.desktop
+  share/metainfo/org.orvanta.Orvanta.metainfo.xml
+  share/icons/hicolor/32x32/apps/orvanta.png
+  share/icons/hicolor/scalable/apps/orvanta.svg)
+if(WITH_APP)
+  list(APPEND expected bin/orvanta)
+endif()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The hicolor folder name promises the size: the PNG's header must say 32 by 32.
+file(READ "${PREFIX}/share/icons/hicolor/32x32/apps/orvanta.png" png_header LIMIT 24 HEX)
+string(SUBSTRING "${png_header}" 32 16 png_size)
+if(NOT png_size STREQUAL "0000002000000020")
+  message(FATAL_ERROR "the 32x32 icon is not 32 by 32: ${png_header}")
+endif()
+
+set(ENV{LC_ALL} C.UTF-8)
+execute_process(COMMAND "${PREFIX}/bin/orvanta-scan" "${EXAMPLES}/sample.ai" "${EXAMPLES}/no-header.eps"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+set(want "${EXAMPLES}/sample.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n${EXAMPLES}/no-header.eps\t不明\t不明\n")
+if(NOT status EQUAL 0 OR NOT output STREQUAL want OR NOT errors STREQUAL "")
+  message(FATAL_ERROR "installed orvanta-scan: status ${status}\noutput:\n${output}\nerrors:\n${errors}\nwanted:\n${want}")
+endif()
+
+# The installed tree as a software centre sees it: metainfo, desktop file and icons together.
+execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${PREFIX}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate-tree failed (${status}):\n${output}")
+endif()
+message(STATUS "installed into ${PREFIX} and ran ${PREFIX}/bin/orvanta-scan")
