@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +52,11 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
   box.setEscapeButton(button);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+char* ProgramName() {
+  static char name[] = "orvanta";
+  return name;
 }
 
 bool HasDisplay() {
@@ -118,33 +124,46 @@ bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
   return false;
 }
 
+struct ApplicationHost::Impl {
+  explicit Impl(char* program) : qt_argv{program, nullptr}, qt_application(qt_argc, qt_argv.data()) {
+    Application = &application;
+  }
+  ~Impl() { Application = nullptr; }
+
+  // The arguments are the program's own: Qt is given none, so a file's name is never an option.
+  int qt_argc = 1;
+  std::array<char*, 2> qt_argv;
+  GuardedApplication qt_application;
+  TApplication application;
+};
+
+ApplicationHost::ApplicationHost(int argc, char** argv)
+    : impl_(std::make_unique<Impl>(argc > 0 && argv[0] != nullptr ? argv[0] : ProgramName())) {
+  SetParams(ArgumentsFromArgv(argc, argv));
+}
+
+ApplicationHost::~ApplicationHost() = default;
+
 int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   if (!HasDisplay()) {
     std::fputs("orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
     return 1;
   }
-  SetParams(ArgumentsFromArgv(argc, argv));
-  // The arguments are the program's own: Qt is given none, so a file's name is never an option.
-  int qt_argc = 1;
-  char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("orvanta"), nullptr};
-  GuardedApplication qt_application(qt_argc, qt_argv);
-  TApplication application;
-  Application = &application;
-  int exit_code = 0;
+  const ApplicationHost host(argc, argv);
   try {
     startup();
   } catch (...) {
+    QString text;
     try {
       throw;
     } catch (const std::exception& error) {
-      ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, qt::FromU16(MessageOf(error)), u"OK"_qs);
+      text = qt::FromU16(MessageOf(error));
     } catch (...) {
-      ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, QString(), u"OK"_qs);
     }
-    exit_code = 1;
+    ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, text, u"OK"_qs);
+    return 1;
   }
-  Application = nullptr;
-  return exit_code;
+  return 0;
 }
 
 }  // namespace orvanta::platform

@@ -72,6 +72,20 @@ class TStyleManager {
   static bool TrySetStyle(std::u16string_view name, bool show_error = true);
 };
 
+// Brings up the window system's application object and the one TApplication, and takes the
+// process's arguments; both go when it goes.
+class ApplicationHost {
+ public:
+  ApplicationHost(int argc, char** argv);
+  ApplicationHost(const ApplicationHost&) = delete;
+  ApplicationHost& operator=(const ApplicationHost&) = delete;
+  ~ApplicationHost();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Runs the program's start-up under the last-resort guard; returns the exit code: 0 after the
 // main window closed, 1 when a failure escaped start-up itself.
 int RunProgram(int argc, char** argv, const std::function<void()>& startup);

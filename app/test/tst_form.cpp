@@ -1,0 +1,321 @@
+// The application shell: the main window's controls and properties, the boxes and the style.
+#include "modal_watcher.h"
+#include "test_support.h"
+
+#include <orvanta/header.h>
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+
+using namespace orvanta;
+using namespace orvanta::platform;
+using namespace orvanta::test;
+
+class FormTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void boxesOfTheControlTable_data();
+  void boxesOfTheControlTable();
+  void labelsStayWholeAndRightAligned_data();
+  void labelsStayWholeAndRightAligned();
+  void windowProperties();
+  void statusLineFollowsTheWindowsWidth();
+  void tabOrderAndFirstFocus();
+  void timerIsOffAtStart();
+  void timerKeepsItsDueTimeWhenArmedAgain();
+  void timerRefusedBySystemIsOutOfResources();
+  void errorBoxText_data();
+  void errorBoxText();
+  void errorBoxShowsTheFailure();
+  void messageBoxHasOneOkButton();
+  void styleIsFoundInAnyLetterCase();
+  void missingStyleSaysSoAndKeepsTheSystemLook();
+  void startUpCreatesTheFormThenRunsUntilClosed();
+};
+
+void FormTest::boxesOfTheControlTable_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::newRow("E_fn") << "E_fn" << QRect(185, 8, 429, 21);
+  QTest::newRow("E_Ver") << "E_Ver" << QRect(185, 40, 325, 21);
+  QTest::newRow("E_Creator") << "E_Creator" << QRect(185, 67, 325, 21);
+}
+
+void FormTest::boxesOfTheControlTable() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  const auto form = CreateMainForm();
+  auto* edit = WindowOf(*form)->findChild<QLineEdit*>(name);
+  QVERIFY(edit != nullptr);
+  QCOMPARE(edit->geometry(), geometry);
+  QVERIFY(edit->isReadOnly());
+  QVERIFY(edit->text().isEmpty());
+  QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
+}
+
+void FormTest::labelsStayWholeAndRightAligned_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("left");
+  QTest::addColumn<int>("width");
+  QTest::newRow("Label1") << "Label1" << u"ファイル名："_qs << 127 << 52;
+  QTest::newRow("Label2") << "Label2" << u"ファイルバージョン："_qs << 94 << 85;
+  QTest::newRow("Label3") << "Label3" << u"ファイルを作成したソフトのバージョン："_qs << 8 << 171;
+}
+
+void FormTest::labelsStayWholeAndRightAligned() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(int, left);
+  QFETCH(int, width);
+  const auto form = CreateMainForm();
+  auto* label = WindowOf(*form)->findChild<QLabel*>(name);
+  QVERIFY(label != nullptr);
+  QCOMPARE(label->text(), caption);
+  QCOMPARE(label->geometry().left(), left);
+  QCOMPARE(label->geometry().left() + label->geometry().width(), 179);
+  QVERIFY(label->alignment() & Qt::AlignRight);
+  const QFontMetrics metrics(label->font());
+  QVERIFY2(metrics.horizontalAdvance(caption) <= width,
+           qPrintable(QStringLiteral("%1 px wide").arg(metrics.horizontalAdvance(caption))));
+  QVERIFY(label->height() >= metrics.height() || label->height() >= 13);
+  QVERIFY(label->font().pixelSize() <= 11);
+}
+
+void FormTest::windowProperties() {
+  const auto form = CreateMainForm();
+  QWidget* window = WindowOf(*form);
+  QCOMPARE(window->windowTitle(), u"Illustrator®ファイルのファイルバージョン確認"_qs);
+  QCOMPARE(form->Caption(), u"Illustrator®ファイルのファイルバージョン確認");
+  QCOMPARE(window->size(), QSize(621, 127));
+  QVERIFY(!window->testAttribute(Qt::WA_Moved));  // placed by the window system
+  const Qt::WindowFlags flags = window->windowFlags();
+  QVERIFY(flags & Qt::WindowSystemMenuHint);
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(window->minimumSize() != window->maximumSize());  // resizable
+  QCOMPARE(window->font().family(), u"Tahoma"_qs);
+  QCOMPARE(window->font().pixelSize(), 11);
+  QVERIFY(!window->windowIcon().isNull());
+  QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+  QVERIFY(!window->isVisible());
+
+  auto* bar = ChildOf<QStatusBar>(*form, "StatusBar1");
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->geometry(), QRect(0, 108, 621, 19));
+  QCOMPARE(bar->currentMessage(), Q(PromptText));
+  QCOMPARE(form->StatusBar1.SimpleText(), PromptText);
+  QVERIFY(bar->isSizeGripEnabled());
+  QCOMPARE(bar->font(), QApplication::font());
+}
+
+void FormTest::statusLineFollowsTheWindowsWidth() {
+  const auto form = CreateMainForm();
+  QWidget* window = WindowOf(*form);
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  window->resize(800, 200);
+  QCOMPARE(ChildOf<QStatusBar>(*form, "StatusBar1")->geometry(), QRect(0, 181, 800, 19));
+  QCOMPARE(ChildOf<QLineEdit>(*form, "E_fn")->geometry(), QRect(185, 8, 429, 21));
+}
+
+void FormTest::tabOrderAndFirstFocus() {
+  const auto form = CreateMainForm();
+  auto* fn = ChildOf<QLineEdit>(*form, "E_fn");
+  auto* ver = ChildOf<QLineEdit>(*form, "E_Ver");
+  auto* creator = ChildOf<QLineEdit>(*form, "E_Creator");
+  QCOMPARE(fn->nextInFocusChain(), ver);
+  QCOMPARE(ver->nextInFocusChain(), creator);
+
+  form->Show();
+  QWidget* window = WindowOf(*form);
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTRY_COMPARE(QApplication::focusWidget(), fn);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), ver);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), creator);
+  // Read-only: typing changes nothing.
+  QTest::keyClicks(creator, "abc");
+  QVERIFY(creator->text().isEmpty());
+}
+
+void FormTest::timerIsOffAtStart() {
+  const auto form = CreateMainForm();
+  QVERIFY(!form->Timer1.Enabled());
+  QCOMPARE(form->Timer1.Interval(), 50);
+}
+
+void FormTest::timerKeepsItsDueTimeWhenArmedAgain() {
+  const auto form = CreateMainForm();
+  int ticks = 0;
+  form->Timer1.OnTimer = [&](TObject*) { ++ticks; };
+  form->Timer1.SetEnabled(true);
+  // Let the tick fall due without handling events, then arm again: the due tick still comes.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 80) {
+  }
+  form->Timer1.SetEnabled(true);
+  QCoreApplication::processEvents();
+  QCOMPARE(ticks, 1);
+  form->Timer1.SetEnabled(false);
+  QTest::qWait(120);
+  QCOMPARE(ticks, 1);
+}
+
+void FormTest::timerRefusedBySystemIsOutOfResources() {
+  const auto form = CreateMainForm();
+  form->Timer1.SetInterval(-1);  // a period the system refuses
+  try {
+    form->Timer1.SetEnabled(true);
+    QFAIL("no failure");
+  } catch (const EOutOfResources& error) {
+    QCOMPARE(Q(error.Message()), u"タイマーを取得できません"_qs);
+  }
+  QVERIFY(!form->Timer1.Enabled());
+}
+
+void FormTest::errorBoxText_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("japanese") << u"タイマーを取得できません"_qs << u"タイマーを取得できません."_qs;
+  QTest::newRow("parenthesis") << u"リストのインデックスが範囲を超えています (2)"_qs
+                               << u"リストのインデックスが範囲を超えています (2)"_qs;
+  QTest::newRow("blank") << u"開けません。 No such file "_qs << u"開けません。 No such file "_qs;
+  QTest::newRow("fullStop") << u"done."_qs << u"done."_qs;
+  QTest::newRow("latin") << u"abc"_qs << u"abc."_qs;
+  QTest::newRow("digit") << u"9"_qs << u"9."_qs;
+  QTest::newRow("solidus") << u"a/"_qs << u"a/."_qs;
+  QTest::newRow("hyphen") << u"a-"_qs << u"a-"_qs;
+  QTest::newRow("empty") << QString() << QString();
+}
+
+void FormTest::errorBoxText() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(Q(ErrorBoxText(U(message))), shown);
+}
+
+void FormTest::errorBoxShowsTheFailure() {
+  ModalWatcher watcher;
+  Application->ShowException(EOutOfResources(u"タイマーを取得できません"));
+  Application->ShowException(EFOpenError(u"<b>not markup</b>"));
+  Application->ShowException(EReadError(u""));
+  QCOMPARE(watcher.Seen().size(), 3u);
+  const BoxSeen& box = watcher.Seen()[0];
+  QCOMPARE(box.caption, u"Orvanta"_qs);
+  QCOMPARE(box.text, u"タイマーを取得できません."_qs);
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QStringList{u"OK"_qs});
+  QCOMPARE(watcher.Seen()[1].textFormat, Qt::PlainText);
+  QCOMPARE(watcher.Seen()[2].text, QString());
+}
+
+void FormTest::messageBoxHasOneOkButton() {
+  ModalWatcher watcher;
+  ShowMessage(kRefusalMessage);
+  QCOMPARE(watcher.Seen().size(), 1u);
+  const BoxSeen& box = watcher.Seen()[0];
+  QCOMPARE(box.caption, u"Orvanta"_qs);
+  QCOMPARE(box.text, Q(kRefusalMessage));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QCOMPARE(box.buttons, QStringList{u"OK"_qs});
+  QCOMPARE(box.defaultButton, u"OK"_qs);
+  QCOMPARE(box.escapeButton, u"OK"_qs);
+  QCOMPARE(box.textFormat, Qt::PlainText);
+  const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  QVERIFY2((box.geometry.center() - screen_centre).manhattanLength() <= 4,
+           qPrintable(QStringLiteral("box centre %1,%2").arg(box.geometry.center().x()).arg(box.geometry.center().y())));
+}
+
+void FormTest::styleIsFoundInAnyLetterCase() {
+  qApp->setStyleSheet(QString());
+  ModalWatcher watcher;
+  QVERIFY(TStyleManager::TrySetStyle(u"aqua LIGHT slate"));
+  QVERIFY(watcher.Seen().empty());
+  QVERIFY(qApp->styleSheet().startsWith(u"/* Aqua Light Slate */"_qs));
+  // The sheet reaches the widgets: a box takes its background from it.
+  const auto form = CreateMainForm();
+  ChildOf<QLineEdit>(*form, "E_fn")->ensurePolished();
+  QCOMPARE(ChildOf<QLineEdit>(*form, "E_fn")->palette().color(QPalette::Base), QColor(0xfb, 0xfd, 0xfe));
+  qApp->setStyleSheet(QString());
+}
+
+void FormTest::missingStyleSaysSoAndKeepsTheSystemLook() {
+  qApp->setStyleSheet(QString());
+  ModalWatcher watcher;
+  QVERIFY(!TStyleManager::TrySetStyle(u"Aqua Light"));
+  QCOMPARE(watcher.Seen().size(), 1u);
+  const BoxSeen& box = watcher.Seen()[0];
+  QCOMPARE(box.caption, u"エラー"_qs);
+  QCOMPARE(box.text, u"スタイル 'Aqua Light' が見つかりません"_qs);
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QStringList{u"閉じる(&C)"_qs});
+  QVERIFY(qApp->styleSheet().isEmpty());
+  QVERIFY(!TStyleManager::TrySetStyle(u"Aqua Light", false));
+  QCOMPARE(watcher.Seen().size(), 1u);
+}
+
+namespace {
+
+TForm* g_reference = nullptr;
+
+// A form whose creation handler fails, and checks that its reference was set first.
+class FailingForm : public TForm {
+ public:
+  FailingForm() : TForm("TFORM1") {
+    OnCreate = [this](TObject*) {
+      set_before_create = g_reference == this;
+      visible_in_create = WindowOf(*this)->isVisible();
+      throw EOutOfResources(u"タイマーを取得できません");
+    };
+  }
+  bool set_before_create = false;
+  bool visible_in_create = true;
+};
+
+}  // namespace
+
+void FormTest::startUpCreatesTheFormThenRunsUntilClosed() {
+  FailingForm* form = nullptr;
+  {
+    ModalWatcher watcher;
+    Application->CreateForm(form);
+    g_reference = form;
+    QCOMPARE(watcher.Seen().size(), 1u);
+    QCOMPARE(watcher.Seen()[0].text, u"タイマーを取得できません."_qs);
+  }
+  QVERIFY(form != nullptr);
+  QCOMPARE(Application->MainForm(), form);
+  QVERIFY(!form->visible_in_create);
+
+  // Creation went on: Run shows the window, and closing it ends the message loop.
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    shown = WindowOf(*form)->isVisible();
+    form->Close();
+  });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+  watchdog.start(10000);
+  Application->Run();
+  QVERIFY(watchdog.isActive());
+  QVERIFY(shown);
+}
+
+int main(int argc, char** argv) {
+  ApplicationHost host(argc, argv);
+  Application->SetTitle(u"Orvanta");
+  FormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form.moc"

@@ -1,0 +1,358 @@
+// The two roads a path comes in by (command line, drop) and the deferred scan run.
+#include "modal_watcher.h"
+#include "test_support.h"
+
+#include <orvanta/header.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <unistd.h>
+
+using namespace orvanta;
+using namespace orvanta::platform;
+using namespace orvanta::test;
+
+namespace {
+
+const QString kSearching = u"検索中"_qs;
+const QString kUnknown = u"不明"_qs;
+const QString kOneFileOnly = u"ファイルは一度に１つのみドロップしてください"_qs;
+
+QByteArray Header(const QByteArray& creator, const QByteArray& version) {
+  return "%!PS-Adobe-3.0 \r\n%%Creator: " + creator + "\r\n%%AI8_CreatorVersion: " + version +
+         "\r\n%%For: (tester) ()\r\n%%EndComments\r\n" + QByteArray(40, ' ');
+}
+
+// What a drag from a file manager carries: local files as URLs.
+std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  data->setUrls(urls);
+  return data;
+}
+
+// Drags `data` over the window and drops it, as the window system would; returns whether the
+// window accepted the drag when it entered.
+bool DragAndDrop(QWidget* window, const QMimeData& data) {
+  const QPoint at(300, 50);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  const bool accepted = enter.isAccepted();
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  return accepted;
+}
+
+}  // namespace
+
+class InputsTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init();
+  void cleanup();
+
+  void commandLineFileIsScannedOnTheFirstTick();
+  void commandLineRefusalIsShownBeforeTheWindow();
+  void commandLineWithoutArgumentLeavesTheWindowEmpty();
+  void commandLineRelativePathIsShownAsTyped();
+  void droppedFileIsScannedOnTheNextTick();
+  void fileWithoutHeaderShowsUnknown();
+  void refusedDropChangesNothing();
+  void severalFilesAreRefusedAsAWhole();
+  void dragWithoutLocalFilesIsNotTaken();
+  void longDroppedNamesArriveCutTo258Units();
+  void secondDropWhilePendingIsTheOneScanned();
+  void refusedDropWhilePendingKeepsThePendingRun();
+  void tickRunsWhileARefusalIsOnScreen();
+  void sameFileDroppedTwiceRunsTwice();
+  void vanishedFileLeavesTheSearchingState();
+  void headerWithoutLineOneReportsIndexOne();
+  void headerWithoutLineTwoFillsTheFileVersion();
+  void refusedTimerIsReportedAndNothingRuns();
+
+ private:
+  QString Write(const QString& name, const QByteArray& content);
+  void Drop(const QStringList& paths) { DragAndDrop(WindowOf(*form_), *FileUrls(paths)); }
+  QString Text(const char* box) const { return ChildOf<QLineEdit>(*form_, box)->text(); }
+  QString Status() const { return Q(form_->StatusBar1.SimpleText()); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void InputsTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  form_ = CreateMainForm();
+}
+
+void InputsTest::cleanup() {
+  form_.reset();
+  Form1 = nullptr;
+  dir_.reset();
+}
+
+QString InputsTest::Write(const QString& name, const QByteArray& content) {
+  const QString path = dir_->filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(content);
+  return path;
+}
+
+void InputsTest::commandLineFileIsScannedOnTheFirstTick() {
+  const QString path = Write(u"logo.ai"_qs, Header("Adobe Illustrator(R) 24.0", "24.1.2"));
+  form_ = CreateMainForm({U(path), u"second.txt"});
+  QCOMPARE(Text("E_fn"), path);
+  QVERIFY(form_->Timer1.Enabled());
+  QCOMPARE(Text("E_Ver"), QString());  // nothing is scanned before the tick
+  QTRY_COMPARE(Text("E_Ver"), u"Adobe Illustrator(R) 24.0"_qs);
+  QCOMPARE(Text("E_Creator"), u"24.1.2"_qs);
+  QCOMPARE(Status(), Q(PromptText));
+  QVERIFY(!form_->Timer1.Enabled());
+}
+
+void InputsTest::commandLineRefusalIsShownBeforeTheWindow() {
+  bool window_visible = true;
+  ModalWatcher watcher([&](QMessageBox*) {
+    window_visible = WindowOf(*Form1)->isVisible();
+    return true;
+  });
+  form_ = CreateMainForm({u"/home/user/My", u"Files/logo.ai"});
+  QCOMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, Q(kRefusalMessage));
+  QVERIFY(!window_visible);
+  QCOMPARE(Text("E_fn"), QString());
+  QVERIFY(!form_->Timer1.Enabled());
+}
+
+void InputsTest::commandLineWithoutArgumentLeavesTheWindowEmpty() {
+  ModalWatcher watcher;
+  form_ = CreateMainForm({});
+  QTest::qWait(100);
+  QVERIFY(watcher.Seen().empty());
+  QCOMPARE(Text("E_fn"), QString());
+  QCOMPARE(Text("E_Ver"), QString());
+  QVERIFY(!form_->Timer1.Enabled());
+  QVERIFY(WindowOf(*form_)->acceptDrops());  // registered for drops whatever the command line
+}
+
+void InputsTest::commandLineRelativePathIsShownAsTyped() {
+  Write(u"rel.eps"_qs, Header("Adobe Illustrator(R) 8.0", "8"));
+  QDir::current().mkpath(dir_->filePath(u"sub"_qs));
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->filePath(u"sub"_qs)));
+  form_ = CreateMainForm({u"../rel.eps"});
+  QCOMPARE(Text("E_fn"), u"../rel.eps"_qs);
+  QTRY_COMPARE(Text("E_Creator"), u"8"_qs);
+  QDir::setCurrent(previous);
+  QCOMPARE(Text("E_Ver"), u"Adobe Illustrator(R) 8.0"_qs);
+}
+
+void InputsTest::droppedFileIsScannedOnTheNextTick() {
+  const QString path = Write(u"drop.EPS"_qs, Header("Adobe Illustrator(R) 17.0", "27.3.1"));
+  const auto data = FileUrls({path});
+  QVERIFY(DragAndDrop(WindowOf(*form_), *data));
+  QTRY_COMPARE(Text("E_fn"), path);
+  QTRY_COMPARE(Text("E_Creator"), u"27.3.1"_qs);
+  QCOMPARE(Text("E_Ver"), u"Adobe Illustrator(R) 17.0"_qs);
+  QCOMPARE(Status(), Q(PromptText));
+}
+
+void InputsTest::fileWithoutHeaderShowsUnknown() {
+  Drop({Write(u"old.eps"_qs, "%!PS-Adobe-2.0\n%%Creator: someone\n" + QByteArray(100, 'x'))});
+  QTRY_COMPARE(Text("E_Ver"), kUnknown);
+  QCOMPARE(Text("E_Creator"), kUnknown);
+  QCOMPARE(Status(), Q(PromptText));
+}
+
+void InputsTest::refusedDropChangesNothing() {
+  ModalWatcher watcher;
+  Drop({Write(u"notes.txt"_qs, Header("x", "y"))});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, Q(kRefusalMessage));
+  QCOMPARE(watcher.Seen()[0].caption, u"Orvanta"_qs);
+  QCOMPARE(Text("E_fn"), QString());
+  QVERIFY(!form_->Timer1.Enabled());
+}
+
+void InputsTest::severalFilesAreRefusedAsAWhole() {
+  const QString first = Write(u"a.ai"_qs, Header("A", "1"));
+  ModalWatcher watcher;
+  Drop({first});
+  QTRY_COMPARE(Text("E_fn"), first);
+  Drop({Write(u"b.ai"_qs, Header("B", "2")), Write(u"c.ai"_qs, Header("C", "3"))});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, kOneFileOnly);
+  QCOMPARE(Text("E_fn"), first);
+  // The run that was pending still comes, for the earlier file.
+  QTRY_COMPARE(Text("E_Creator"), u"1"_qs);
+
+  QStringList many;
+  for (int i = 0; i < 10000; ++i) many << dir_->filePath(QStringLiteral("f%1.ai").arg(i));
+  Drop(many);
+  QTRY_COMPARE(watcher.Seen().size(), 2u);
+  QCOMPARE(watcher.Seen()[1].text, kOneFileOnly);
+  QCOMPARE(Text("E_fn"), first);
+}
+
+void InputsTest::dragWithoutLocalFilesIsNotTaken() {
+  ModalWatcher watcher;
+  QMimeData text;
+  text.setText(u"/tmp/logo.ai"_qs);
+  QVERIFY(!DragAndDrop(WindowOf(*form_), text));
+  QMimeData web;
+  web.setUrls({QUrl(u"https://example.org/logo.ai"_qs)});
+  QVERIFY(!DragAndDrop(WindowOf(*form_), web));
+  QTest::qWait(100);
+  QVERIFY(watcher.Seen().empty());
+  QCOMPARE(Text("E_fn"), QString());
+  QVERIFY(!form_->Timer1.Enabled());
+}
+
+void InputsTest::longDroppedNamesArriveCutTo258Units() {
+  // A name whose first 258 code units end in ".ai": that cut name is accepted and scanned.
+  const QString folder = dir_->path() + u'/';
+  const QString cut = folder + QString(258 - folder.size() - 3, u'n') + u".ai"_qs;
+  QCOMPARE(cut.size(), 258);
+  ModalWatcher watcher;
+  Drop({cut + u"x.ai"_qs});
+  QTRY_COMPARE(Text("E_fn"), cut);
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, u"ファイル "_qs + cut + u" は開けません。 No such file or directory "_qs);
+
+  // A longer name whose cut lands elsewhere is refused by the rule.
+  Drop({folder + QString(100000, u'm') + u".ai"_qs});
+  QTRY_COMPARE(watcher.Seen().size(), 2u);
+  QCOMPARE(watcher.Seen()[1].text, Q(kRefusalMessage));
+  QCOMPARE(Text("E_fn"), cut);
+}
+
+void InputsTest::secondDropWhilePendingIsTheOneScanned() {
+  const QString first = Write(u"first.ai"_qs, Header("First", "1.0"));
+  const QString second = Write(u"second.ai"_qs, Header("Second", "2.0"));
+  QSignalSpy changes(ChildOf<QLineEdit>(*form_, "E_Ver"), &QLineEdit::textChanged);
+  Drop({first});
+  Drop({second});
+  QTRY_COMPARE(Text("E_fn"), second);
+  QTRY_COMPARE(Text("E_Ver"), u"Second"_qs);
+  QTest::qWait(150);
+  // One run only, of the newest path.
+  QCOMPARE(changes.size(), 2);
+  QCOMPARE(changes[0][0].toString(), kSearching);
+  QCOMPARE(changes[1][0].toString(), u"Second"_qs);
+}
+
+void InputsTest::refusedDropWhilePendingKeepsThePendingRun() {
+  const QString path = Write(u"kept.ai"_qs, Header("Kept", "3.0"));
+  ModalWatcher watcher;
+  Drop({path});
+  Drop({Write(u"kept.pdf"_qs, Header("Other", "9"))});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QTRY_COMPARE(Text("E_Creator"), u"3.0"_qs);
+  QCOMPARE(Text("E_fn"), path);
+}
+
+void InputsTest::tickRunsWhileARefusalIsOnScreen() {
+  const QString path = Write(u"nested.ai"_qs, Header("Nested", "4.0"));
+  // The refusal box stays open until the pending run has happened in its nested loop.
+  QElapsedTimer open_for;
+  bool run_while_open = false;
+  ModalWatcher watcher([&](QMessageBox*) {
+    if (!open_for.isValid()) open_for.start();
+    run_while_open = Text("E_Ver") == u"Nested"_qs;
+    return run_while_open || open_for.elapsed() > 5000;
+  });
+  Drop({path});
+  QTRY_COMPARE(Text("E_fn"), path);
+  Drop({Write(u"nested.doc"_qs, "x")});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QVERIFY(run_while_open);
+  QCOMPARE(watcher.Seen()[0].text, Q(kRefusalMessage));
+  QCOMPARE(Text("E_fn"), path);
+  QCOMPARE(Text("E_Creator"), u"4.0"_qs);
+  QVERIFY(!form_->Timer1.Enabled());
+}
+
+void InputsTest::sameFileDroppedTwiceRunsTwice() {
+  const QString path = Write(u"twice.ai"_qs, Header("Twice", "5.0"));
+  QSignalSpy changes(ChildOf<QLineEdit>(*form_, "E_Ver"), &QLineEdit::textChanged);
+  Drop({path});
+  QTRY_COMPARE(changes.size(), 2);
+  Drop({path});
+  QTRY_COMPARE(changes.size(), 4);
+  QCOMPARE(changes[2][0].toString(), kSearching);
+  QCOMPARE(Text("E_Ver"), u"Twice"_qs);
+}
+
+void InputsTest::vanishedFileLeavesTheSearchingState() {
+  const QString path = Write(u"gone.ai"_qs, Header("Gone", "6.0"));
+  Drop({path});
+  QTRY_COMPARE(Text("E_fn"), path);
+  QVERIFY(QFile::remove(path));
+  ModalWatcher watcher;
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, u"ファイル "_qs + path + u" は開けません。 No such file or directory "_qs);
+  QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Critical);
+  QCOMPARE(watcher.Seen()[0].caption, u"Orvanta"_qs);
+  QCOMPARE(Text("E_Ver"), kSearching);
+  QCOMPARE(Text("E_Creator"), kSearching);
+  QCOMPARE(Status(), kSearching);
+  QVERIFY(!form_->Timer1.Enabled());
+  QTest::qWait(120);
+  QCOMPARE(watcher.Seen().size(), 1u);  // a failed run is not repeated
+}
+
+void InputsTest::headerWithoutLineOneReportsIndexOne() {
+  ModalWatcher watcher;
+  Drop({Write(u"one.ai"_qs, "%!PS-Adobe-3.0 EPSF-3.0" + QByteArray(100, ' '))});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, u"リストのインデックスが範囲を超えています (1)"_qs);
+  QCOMPARE(Text("E_Ver"), kSearching);
+  QCOMPARE(Text("E_Creator"), kSearching);
+  QCOMPARE(Status(), kSearching);
+}
+
+void InputsTest::headerWithoutLineTwoFillsTheFileVersion() {
+  ModalWatcher watcher;
+  Drop({Write(u"two.ai"_qs, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0" + QByteArray(60, ' '))});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, u"リストのインデックスが範囲を超えています (2)"_qs);
+  QVERIFY(Text("E_Ver").startsWith(u"Adobe Illustrator(R) 8.0"_qs));
+  QCOMPARE(Text("E_Creator"), kSearching);
+  QCOMPARE(Status(), kSearching);
+}
+
+void InputsTest::refusedTimerIsReportedAndNothingRuns() {
+  const QString path = Write(u"timer.ai"_qs, Header("Timer", "7.0"));
+  form_->Timer1.SetInterval(-1);  // a period the system refuses
+  ModalWatcher watcher;
+  Drop({path});
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].text, u"タイマーを取得できません."_qs);
+  QCOMPARE(Text("E_fn"), path);
+  QTest::qWait(120);
+  QCOMPARE(Text("E_Ver"), QString());
+}
+
+int main(int argc, char** argv) {
+  ApplicationHost host(argc, argv);
+  Application->SetTitle(u"Orvanta");
+  InputsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_inputs.moc"
