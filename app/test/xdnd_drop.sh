@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Drags files from another program onto the real window over XDND, as a user would with the
+# mouse, and checks what the window shows afterwards.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 700x450x24" bash "$0" --inside "$@"
+fi
+shift
+program=$1 source_program=$2 examples=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+unset QT_QPA_PLATFORM
+
+"$program" & app=$!
+trap 'kill $app ${src:-} 2>/dev/null || true' EXIT
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'ファイルバージョン確認' | head -1) || fail "no window"
+
+drag() {
+  "$source_program" "$@" > /tmp/xdnd-source.$$ & src=$!
+  timeout 20 xdotool search --sync --onlyvisible --name 'drag source' > /dev/null || fail "no drag source"
+  xdotool mousemove 100 350 mousedown 1
+  sleep 0.3
+  for step in 1 2 3 4 5 6; do xdotool mousemove $((100 + step * 35)) $((350 - step * 50)); sleep 0.1; done
+  xdotool mousemove 300 50; sleep 0.3; xdotool mousemove 305 55; sleep 0.3
+  xdotool mouseup 1
+  sleep 1
+  kill "$src" 2>/dev/null || true
+  wait "$src" 2>/dev/null || true
+  cat /tmp/xdnd-source.$$; rm -f /tmp/xdnd-source.$$
+}
+copy_box() {
+  xdotool windowfocus --sync "$window"; sleep 0.2
+  xclip -selection clipboard -i /dev/null
+  for _ in $(seq 1 "$1"); do xdotool key Tab; sleep 0.1; done
+  xdotool key --clearmodifiers ctrl+a ctrl+c; sleep 0.3
+  xclip -selection clipboard -o 2>/dev/null || true
+  xdotool key shift+Tab shift+Tab shift+Tab 2>/dev/null; sleep 0.1
+}
+
+result=$(drag "$examples/sample.eps")
+[ "$result" = "drop accepted" ] || fail "single drop: $result"
+creator=$(copy_box 2)
+[ "$creator" = "8" ] || fail "creator version box shows '$creator'"
+
+result=$(drag "$examples/sample.ai" "$examples/sample.eps")
+[ "$result" = "drop accepted" ] || fail "double drop: $result"
+box=$(timeout 5 xdotool search --sync --onlyvisible --name '^Orvanta$' | head -1) || fail "no box for several files"
+echo "XDND: one file scanned (creator '$creator'), several files refused with a box"
