@@ -1,7 +1,9 @@
 // Operating-system services of the header scan: opening, reading and describing files.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +12,24 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
 struct stat;
+#endif
 
 namespace orvanta::os {
 
+#ifdef _WIN32
+// The Windows calls the loader makes, in their own shapes (HANDLE is void*, DWORD unsigned long,
+// BOOL int); tests replace entries to inject failures.
+struct SystemCalls {
+  void* (*createFile)(const wchar_t* path, unsigned long access, unsigned long share,
+                      unsigned long disposition, unsigned long attributes);
+  int (*getFileSizeEx)(void* file, std::int64_t* size);
+  int (*readFile)(void* file, void* buffer, unsigned long size, unsigned long* got);
+  int (*closeHandle)(void* file);
+  void* (*allocate)(std::size_t size);
+};
+#else
 // The system calls the loader makes; tests replace entries to inject failures.
 struct SystemCalls {
   int (*open)(const char* path, int flags);
@@ -22,6 +38,7 @@ struct SystemCalls {
   int (*close)(int fd);
   void* (*allocate)(std::size_t size);
 };
+#endif
 
 // Returns the calls in use; a test may assign to them and must restore them.
 SystemCalls& Calls();
@@ -52,7 +69,11 @@ class ReadOnlyFile {
   void Close();
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
   std::uint64_t size_ = 0;
 };
 
@@ -62,7 +83,8 @@ ImageBuffer AllocateImage(std::size_t size);
 // Returns the path made absolute against the current folder and normalised lexically.
 std::u16string AbsolutePath(std::u16string_view path);
 
-// Returns the system's description of an error number in the user's language.
+// Returns the system's description of an error number (errno, or GetLastError's code on Windows)
+// in the user's language.
 std::u16string ErrorText(int error);
 
 // Removes control characters, blanks and full stops from the end of a description.

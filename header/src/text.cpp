@@ -1,7 +1,21 @@
 // UTF-8/UTF-16 conversions, the code-page decoder and the line rule.
 #include <orvanta/header.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#else
 #include <iconv.h>
+#endif
 
 #include <bit>
 #include <cerrno>
@@ -88,6 +102,32 @@ void ForEachCodePoint(std::u16string_view text, Visit visit) {
   }
 }
 
+#ifdef _WIN32
+// Returns the Windows code page a character set names: "CPnnn", or one of the few names that
+// other systems give the code pages Windows also has; 0 when it names none.
+unsigned CodePageOf(std::string_view charset) {
+  auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string name = upper(charset);
+  if (name.size() > 2 && name.size() <= 7 && name.starts_with("CP") &&
+      std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return static_cast<unsigned>(std::stoul(name.substr(2)));
+  }
+  struct Alias {
+    std::string_view name;
+    unsigned codePage;
+  };
+  static constexpr std::array<Alias, 3> kAliases{
+      {{"UTF-8", CP_UTF8}, {"ISO-8859-1", 28591}, {"EUC-JP", 20932}}};
+  for (const Alias& alias : kAliases) {
+    if (name == alias.name) return alias.codePage;
+  }
+  return 0;
+}
+#else
 struct IconvCloser {
   void operator()(iconv_t cd) const { iconv_close(cd); }
 };
@@ -97,7 +137,9 @@ const char* Utf16Native() {
   return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 }
 
-// Used when iconv does not know the character set: ASCII, the part every code page shares.
+#endif
+
+// Used when the character set is unknown: ASCII, the part every code page shares.
 std::u16string DecodeAscii(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
@@ -150,6 +192,29 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+#ifdef _WIN32
+std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
+  if (bytes.empty()) return {};
+  const unsigned code_page = CodePageOf(charset);
+  if (code_page == 0) return DecodeAscii(bytes);
+
+  // Without flags the conversion renders what it cannot map instead of failing. Counts are
+  // ints; a longer input goes in pieces.
+  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  std::u16string out;
+  for (std::size_t pos = 0; pos < bytes.size(); pos += kPiece) {
+    const std::string_view piece = bytes.substr(pos, kPiece);
+    const int in_size = static_cast<int>(piece.size());
+    const int needed = ::MultiByteToWideChar(code_page, 0, piece.data(), in_size, nullptr, 0);
+    if (needed <= 0) return DecodeAscii(bytes);  // a code page the system does not have
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(needed));
+    ::MultiByteToWideChar(code_page, 0, piece.data(), in_size,
+                          reinterpret_cast<wchar_t*>(out.data() + start), needed);
+  }
+  return out;
+}
+#else
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   const IconvHandle cd(iconv_open(Utf16Native(), charset.c_str()));
@@ -178,6 +243,7 @@ std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   }
   return out;
 }
+#endif
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
   std::vector<std::u16string> lines;

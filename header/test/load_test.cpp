@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -23,6 +25,9 @@
 namespace orvanta {
 namespace {
 
+// POSIX files: the system-call seam, FIFOs, sockets, devices, locks and a second process.
+// The Windows forms of these tests are in load_win32_test.cpp.
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 const std::string kHeader =
@@ -325,6 +330,8 @@ TEST_F(LoadTest, TheSystemsReasonIsInTheUsersLanguage) {
   EXPECT_EQ(message, OpenFailure(dir_ / "missing.ai", u"そのようなファイルやディレクトリはありません"));
 }
 
+#endif  // !_WIN32
+
 TEST(TrimDescription, DropsControlsBlanksAndFullStopsAtTheEnd) {
   EXPECT_EQ(os::TrimDescription(u"The system cannot find the file specified.\r\n"),
             u"The system cannot find the file specified");
@@ -333,6 +340,7 @@ TEST(TrimDescription, DropsControlsBlanksAndFullStopsAtTheEnd) {
   EXPECT_EQ(os::TrimDescription(u" .. "), u"");
 }
 
+#ifndef _WIN32
 struct AbsoluteCase {
   const char* name;
   std::u16string path;
@@ -357,6 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AbsoluteCase{"TrailingSlashKept", u"/a/b/", u"/a/b/"},
                     AbsoluteCase{"BackslashIsAName", u"/a/b\\..\\c.ai", u"/a/b\\..\\c.ai"}),
     test::CaseName());
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace orvanta
@@ -366,11 +375,11 @@ namespace {
 
 TEST(BundledSamples, GiveTheirHeadersTexts) {
   const std::filesystem::path examples = ORVANTA_EXAMPLES_DIR;
-  EXPECT_EQ(ScanHeader(PathFromNative((examples / "sample.ai").native())),
+  EXPECT_EQ(ScanHeader(test::NativePath(examples / "sample.ai")),
             (HeaderInfo{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"}));
-  EXPECT_EQ(ScanHeader(PathFromNative((examples / "sample.eps").native())),
+  EXPECT_EQ(ScanHeader(test::NativePath(examples / "sample.eps")),
             (HeaderInfo{true, u"Adobe Illustrator(R) 8.0", u"8"}));
-  EXPECT_EQ(ScanHeader(PathFromNative((examples / "no-header.eps").native())), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(test::NativePath(examples / "no-header.eps")), HeaderInfo{});
 }
 
 }  // namespace

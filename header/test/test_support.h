@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
@@ -18,6 +19,15 @@ inline std::vector<std::byte> Bytes(std::string_view text) {
   std::vector<std::byte> bytes(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);
   return bytes;
+}
+
+// Returns a path as ScanHeader takes it: Windows names are UTF-16 already, POSIX names are bytes.
+inline std::u16string NativePath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return std::u16string(reinterpret_cast<const char16_t*>(path.native().data()), path.native().size());
+#else
+  return PathFromNative(path.native());
+#endif
 }
 
 // Names each case of a table after its `name` field.

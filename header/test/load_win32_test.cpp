@@ -1,0 +1,353 @@
+// Loading real files on Windows: share modes, the system's error texts, paths and the code page.
+#include "os.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader =
+    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
+    "%%For: (someone) ()\r\n";
+const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
+
+std::u16string U16(const fs::path& path) { return test::NativePath(path); }
+
+// The system's own description of an error, asked for here independently of the library.
+std::u16string SystemText(DWORD error) {
+  wchar_t buffer[1024];
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, buffer, 1024, nullptr);
+  std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
+  while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
+  return text;
+}
+
+std::u16string OpenFailure(const fs::path& path, DWORD error) {
+  return u"ファイル " + U16(path) + u" は開けません。 " + SystemText(error) + u" ";
+}
+
+std::u16string FailureMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
+
+// Counts the handles the loader opens and closes, so that every path can be checked to close
+// what it opened.
+int g_open_handles = 0;
+
+// Runs each test in a fresh folder with the real system calls.
+class WindowsLoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = os::Calls();
+    g_open_handles = 0;
+    os::Calls().createFile = [](const wchar_t* path, unsigned long access, unsigned long share,
+                                unsigned long disposition, unsigned long attributes) -> void* {
+      void* handle = ::CreateFileW(path, access, share, nullptr, disposition, attributes, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) ++g_open_handles;
+      return handle;
+    };
+    os::Calls().closeHandle = [](void* handle) -> int {
+      --g_open_handles;
+      return ::CloseHandle(handle);
+    };
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("orvanta-load-" + std::to_string(random()));
+    ASSERT_TRUE(fs::create_directory(dir_));
+    // The library is handed absolute paths in the system's own spelling.
+    ASSERT_TRUE(dir_.is_absolute());
+    dir_.make_preferred();
+  }
+  void TearDown() override {
+    EXPECT_EQ(g_open_handles, 0) << "a handle was left open";
+    os::Calls() = saved_;
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path Write(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  os::SystemCalls saved_{};
+  fs::path dir_;
+};
+
+TEST_F(WindowsLoadTest, ReadsTheWholeFileAndScansIt) {
+  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(500, 'x')))), kExpected);
+  EXPECT_EQ(ScanHeader(U16(Write("plain.eps", std::string(5000, 'y')))), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(U16(Write("empty.ai", ""))), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(U16(Write("short.ai", kHeader.substr(0, 30)))), HeaderInfo{});
+}
+
+TEST_F(WindowsLoadTest, FindsAMarkerThatStraddlesTwoReads) {
+  // Reads come in pieces of 1 MiB; the marker starts 5 bytes before the first piece ends.
+  const std::size_t piece = std::size_t{1} << 20;
+  std::string content(piece - 7, '\xAB');
+  content += "%!" + kHeader + std::string(2 * piece, 'z');
+  EXPECT_EQ(ScanHeader(U16(Write("big.ai", content))), kExpected);
+}
+
+TEST_F(WindowsLoadTest, RepeatsReadsThatDeliverLess) {
+  static int reads;
+  reads = 0;
+  os::Calls().readFile = [](void* file, void* buffer, unsigned long size, unsigned long* got) -> int {
+    ++reads;
+    return ::ReadFile(file, buffer, std::min<unsigned long>(size, 7), got, nullptr);
+  };
+  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
+  EXPECT_GT(reads, 20);
+}
+
+TEST_F(WindowsLoadTest, FailedOrEmptyReadsAreReadErrors) {
+  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')));
+
+  os::Calls().readFile = [](void*, void*, unsigned long, unsigned long* got) -> int {
+    *got = 0;
+    ::SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  };
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"ストリームからの読み取りエラー");
+  EXPECT_THROW(ScanHeader(path), EReadError);
+  EXPECT_EQ(g_open_handles, 0);
+
+  // A read that succeeds with no bytes before the size is reached: the file ended early.
+  os::Calls().readFile = saved_.readFile;
+  os::Calls().getFileSizeEx = [](void* file, std::int64_t* size) -> int {
+    LARGE_INTEGER value{};
+    const BOOL ok = ::GetFileSizeEx(file, &value);
+    *size = value.QuadPart + 10;
+    return ok;
+  };
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"ストリームからの読み取りエラー");
+  EXPECT_THROW(ScanHeader(path), EReadError);
+}
+
+TEST_F(WindowsLoadTest, NoMemoryIsOutOfMemory) {
+  os::Calls().allocate = [](std::size_t) -> void* { return nullptr; };
+  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader));
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"メモリが足りません");
+  EXPECT_THROW(ScanHeader(path), EOutOfMemory);
+}
+
+TEST_F(WindowsLoadTest, FilesOfTwoGibibytesOrMoreAreStreamErrorsWithoutTakingMemory) {
+  static int allocations;
+  allocations = 0;
+  os::Calls().allocate = [](std::size_t size) {
+    ++allocations;
+    return std::malloc(size);
+  };
+  // Sparse files: 2^32 + 40 would wrap to a small count if it were cut to 32 bits.
+  for (const std::uintmax_t size : {std::uintmax_t{1} << 31, std::uintmax_t{3} << 30,
+                                    (std::uintmax_t{1} << 32) + 40}) {
+    const fs::path path = Write("huge.eps", "%!" + kHeader);
+    fs::resize_file(path, size);
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }),
+              u"メモリーストリームを拡張しているときにメモリーが不足しました")
+        << size;
+    EXPECT_THROW(ScanHeader(U16(path)), EStreamError);
+    fs::remove(path);
+  }
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(WindowsLoadTest, OpenFailuresNameTheAbsolutePathAndTheSystemsReason) {
+  fs::create_directory(dir_ / "folder.eps");
+  // Each description is the system's text, without its closing full stop and line break.
+  EXPECT_FALSE(SystemText(ERROR_FILE_NOT_FOUND).empty());
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); }),
+            OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing" / "x.ai")); }),
+            OpenFailure(dir_ / "missing" / "x.ai", ERROR_PATH_NOT_FOUND));
+  // Without backup semantics a folder cannot be opened as a file.
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "folder.eps")); }),
+            OpenFailure(dir_ / "folder.eps", ERROR_ACCESS_DENIED));
+  EXPECT_THROW(ScanHeader(U16(dir_ / "missing.ai")), EFOpenError);
+  EXPECT_THROW(ScanHeader(U16(dir_ / "folder.eps")), EFOpenError);
+}
+
+TEST_F(WindowsLoadTest, ANameWithANulIsRefusedRatherThanCut) {
+  Write("logo.ai", "%!" + kHeader);
+  const std::u16string path = U16(dir_ / "logo.ai") + std::u16string(1, u'\0') + u".eps";
+  EXPECT_THROW(ScanHeader(path), EFOpenError);
+  const std::u16string message = FailureMessage([&] { ScanHeader(path); });
+  EXPECT_NE(message.find(SystemText(ERROR_INVALID_NAME)), std::u16string::npos);
+}
+
+TEST_F(WindowsLoadTest, RelativePathsAreMadeAbsoluteByTheSystem) {
+  const fs::path previous = fs::current_path();
+  fs::create_directory(dir_ / "sub");
+  ASSERT_TRUE(::SetCurrentDirectoryW((dir_ / "sub").c_str()));
+  const std::u16string backslashes = FailureMessage([] { ScanHeader(u"a\\..\\..\\missing.ai"); });
+  const std::u16string slashes = FailureMessage([] { ScanHeader(u"./a/../../missing.ai"); });
+  const std::u16string plain = FailureMessage([] { ScanHeader(u"missing.ai"); });
+  fs::current_path(previous);
+  EXPECT_EQ(backslashes, OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(slashes, OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(plain, OpenFailure(dir_ / "sub" / "missing.ai", ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(WindowsLoadTest, TheSystemsReasonIsInTheUsersLanguage) {
+  if (::GetACP() != 932) GTEST_SKIP() << "runs under a Japanese locale (orvanta_header_tests.ja_JP)";
+  const std::u16string description = SystemText(ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(std::any_of(description.begin(), description.end(), [](char16_t c) { return c >= 0x3000; }))
+      << test::Printable(description);
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); }),
+            OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
+}
+
+// Opens the file as another program would, and closes it when the object goes.
+class OtherHandle {
+ public:
+  OtherHandle(const fs::path& path, DWORD access, DWORD share)
+      : handle_(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+  ~OtherHandle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+struct SharingCase {
+  const char* name;
+  DWORD access;
+  DWORD share;
+  bool refused;
+};
+
+void PrintTo(const SharingCase& c, std::ostream* os) {
+  *os << "access " << std::hex << c.access << ", share " << c.share;
+}
+
+class SharingTest : public WindowsLoadTest, public testing::WithParamInterface<SharingCase> {};
+
+TEST_P(SharingTest, OthersMayReadButNoneMayWrite) {
+  const fs::path path = Write("busy.ai", "%!" + kHeader);
+  {
+    const OtherHandle other(path, GetParam().access, GetParam().share);
+    ASSERT_TRUE(other.valid());
+    if (GetParam().refused) {
+      EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }),
+                OpenFailure(path, ERROR_SHARING_VIOLATION));
+    } else {
+      EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+    }
+  }
+  // Once the other has let go the file opens, and the scan's own handle is gone afterwards:
+  // nothing keeps a writer that shuts everyone out from opening it.
+  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  const OtherHandle exclusive(path, GENERIC_READ | GENERIC_WRITE, 0);
+  EXPECT_TRUE(exclusive.valid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SharingTest,
+    testing::Values(
+        SharingCase{"WriterLettingOthersReadAndWrite", GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+        SharingCase{"ReaderAndWriter", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    true},
+        SharingCase{"ReaderShuttingOthersOut", GENERIC_READ, 0, true},
+        SharingCase{"ReaderLettingOnlyWritersIn", GENERIC_READ, FILE_SHARE_WRITE, true},
+        SharingCase{"Reader", GENERIC_READ, FILE_SHARE_READ, false},
+        SharingCase{"ReaderLettingAllIn", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false}),
+    test::CaseName());
+
+struct AbsoluteCase {
+  const char* name;
+  std::u16string path;
+  std::u16string absolute;
+};
+
+void PrintTo(const AbsoluteCase& c, std::ostream* os) {
+  *os << test::Printable(c.path.substr(0, 40)) << (c.path.size() > 40 ? "..." : "");
+}
+
+class WindowsAbsolutePathTest : public testing::TestWithParam<AbsoluteCase> {};
+
+TEST_P(WindowsAbsolutePathTest, IsTheSystemsFullPathName) {
+  EXPECT_EQ(os::AbsolutePath(GetParam().path), GetParam().absolute);
+}
+
+const std::u16string kLongName(400, u'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsAbsolutePathTest,
+    testing::Values(AbsoluteCase{"Plain", u"C:\\a\\b.ai", u"C:\\a\\b.ai"},
+                    AbsoluteCase{"DotAndDotDot", u"C:\\a\\.\\b\\..\\c.ai", u"C:\\a\\c.ai"},
+                    AbsoluteCase{"Slashes", u"C:/a/b/c.ai", u"C:\\a\\b\\c.ai"},
+                    AbsoluteCase{"DotDotAboveRoot", u"C:\\..\\..\\c.ai", u"C:\\c.ai"},
+                    AbsoluteCase{"LongerThanMaxPath", u"C:\\" + kLongName + u"\\b.ai",
+                                 u"C:\\" + kLongName + u"\\b.ai"},
+                    AbsoluteCase{"EmptyStaysEmpty", u"", u""}),
+    test::CaseName());
+
+// ---- the code page ----
+
+TEST(WindowsCodePage, IsTheSystemsAnsiCodePage) {
+  EXPECT_EQ(AnsiCodePage(), "CP" + std::to_string(::GetACP()));
+  // The test runs under a locale chosen for it; then the code page must be that locale's.
+  if (const char* expected = std::getenv("ORVANTA_EXPECT_ACP")) {
+    EXPECT_EQ(std::to_string(::GetACP()), expected);
+  }
+}
+
+TEST(WindowsCodePage, DecodesNamedCodePagesWithTheSystem) {
+  EXPECT_EQ(DecodeBytes("\x93\xFA\x96\x7B", "CP932"), u"\u65E5\u672C");
+  EXPECT_EQ(DecodeBytes("\x93\xFA\x96\x7B", "cp932"), u"\u65E5\u672C");
+  EXPECT_EQ(DecodeBytes("\x93\xFA\x96\x7B", "CP1252"), u"\u201C\u00FA\u2013{");
+  EXPECT_EQ(DecodeBytes("\xE6\x97\xA5", "CP65001"), u"\u65E5");
+  // A code page the system does not have, or a name that is none: ASCII, and U+FFFD beyond it.
+  EXPECT_EQ(DecodeBytes("a\xE9" "b", "CP99999"), u"a\uFFFDb");
+  EXPECT_EQ(DecodeBytes("a\xE9" "b", "CP"), u"a\uFFFDb");
+  EXPECT_EQ(DecodeBytes("a\xE9" "b", "CP1252x"), u"a\uFFFDb");
+}
+
+// The same file gives different texts under different code pages.
+TEST_F(WindowsLoadTest, TheHeaderIsDecodedWithTheAnsiCodePage) {
+  const fs::path path = Write("sjis.ai", "%!PS-Adobe-3.0\r\n%%Creator: \x93\xFA\x96\x7B\r\n" +
+                                             std::string(60, ' '));
+  std::u16string expected;
+  switch (::GetACP()) {
+    case 932: expected = u"\u65E5\u672C"; break;
+    case 1252: expected = u"\u201C\u00FA\u2013{"; break;
+    default: GTEST_SKIP() << "no expectation for code page " << ::GetACP();
+  }
+  const HeaderInfo info = ScanHeader(U16(path));
+  ASSERT_TRUE(info.fileVersion);
+  EXPECT_EQ(test::Printable(*info.fileVersion), test::Printable(expected));
+}
+
+}  // namespace
+}  // namespace orvanta
