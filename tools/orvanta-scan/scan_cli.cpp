@@ -215,15 +215,38 @@ std::string JsonLine(const FileResult& result) {
          ",\"error\":" + JsonOptional(result.error) + "}\n";
 }
 
+// Control characters from a file or a file name would break the columns, or drive the terminal
+// with escape sequences: in text output they show as U+FFFD.
+std::string Displayable(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = 0xFFFD;
+  }
+  return ToUtf8(text);
+}
+
+std::string DisplayablePath(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> TextLine(const FileResult& result) {
   if (result.error) return std::nullopt;
-  return result.path + '\t' + ToUtf8(result.fileVersion.value_or(u"")) + '\t' +
-         ToUtf8(result.creatorVersion.value_or(u"")) + '\n';
+  return DisplayablePath(result.path) + '\t' + Displayable(result.fileVersion.value_or(u"")) + '\t' +
+         Displayable(result.creatorVersion.value_or(u"")) + '\n';
 }
 
 std::optional<std::string> ErrorLine(const FileResult& result) {
   if (!result.error) return std::nullopt;
-  return result.path + ": " + ToUtf8(*result.error) + '\n';
+  return DisplayablePath(result.path) + ": " + Displayable(*result.error) + '\n';
 }
 
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,

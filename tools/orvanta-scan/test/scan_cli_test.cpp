@@ -228,13 +228,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n",
                    "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
                    "\"error\":\".aiファイル又は.epsファイルをドロップしてください\"}\n"},
-        // Text output gives the path's bytes back unchanged; JSON must stay valid UTF-8.
+        // Text output gives the path's bytes back but for control characters; JSON must stay
+        // valid UTF-8.
         FormatCase{"NonUtf8PathAndLoneSurrogateText",
                    {"\xff\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt},
-                   "\xff\tx.ai\tv\xef\xbf\xbd\tc\"\n",
+                   "\xff\xef\xbf\xbdx.ai\tv\xef\xbf\xbd\tc\"\n",
                    std::nullopt,
                    "{\"path\":\"\xef\xbf\xbd\\tx.ai\",\"found\":true,\"fileVersion\":\"v\xef\xbf\xbd\","
-                   "\"creatorVersion\":\"c\\\"\",\"error\":null}\n"}),
+                   "\"creatorVersion\":\"c\\\"\",\"error\":null}\n"},
+        // An escape sequence in a header, or a line break in a file name, never reaches the
+        // terminal as such.
+        FormatCase{"ControlCharactersInTextsAndNames",
+                   {"a\nb.ai", true, u"\x1B]0;owned\x07x", u"\u009B2J", std::nullopt},
+                   "a\xef\xbf\xbd" "b.ai\t\xef\xbf\xbd]0;owned\xef\xbf\xbdx\t\xef\xbf\xbd" "2J\n",
+                   std::nullopt,
+                   "{\"path\":\"a\\nb.ai\",\"found\":true,\"fileVersion\":\"\\u001b]0;owned\\u0007x\","
+                   "\"creatorVersion\":\"\u009B2J\",\"error\":null}\n"},
+        FormatCase{"ControlCharactersInErrors",
+                   {"x\x1B[2J.ai", false, std::nullopt, std::nullopt, u"ファイル /x\x1B[2J.ai は開けません。 "},
+                   std::nullopt,
+                   "x\xef\xbf\xbd[2J.ai: ファイル /x\xef\xbf\xbd[2J.ai は開けません。 \n",
+                   "{\"path\":\"x\\u001b[2J.ai\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
+                   "\"error\":\"ファイル /x\\u001b[2J.ai は開けません。 \"}\n"}),
     CaseName());
 
 // Inspecting real files.
