@@ -21,25 +21,6 @@ std::string UsageError(const std::string& problem) {
          "Try 'orvanta-scan --help' for more information.\n";
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  auto byte = [&out](char32_t b) { out.push_back(static_cast<char>(static_cast<unsigned char>(b))); };
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6));
-    byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18));
-    byte(0x80 | ((c >> 12) & 0x3F));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  }
-}
-
 std::string JsonOptional(const std::optional<std::u16string>& text) {
   return text ? JsonString(*text) : std::string("null");
 }
@@ -171,40 +152,31 @@ FileResult InspectFile(std::string_view nativePath) {
 }
 
 std::string JsonString(std::u16string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back('"');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      // A lone surrogate has no UTF-8 form, and a \u escape of it is not portable JSON.
-      c = 0xFFFD;
-    }
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  // Escaping works on code units; the UTF-8 conversion then joins surrogate pairs and turns a
+  // lone surrogate, which has no UTF-8 form and no portable \u escape, into U+FFFD.
+  std::u16string escaped;
+  escaped.reserve(text.size() + 2);
+  for (const char16_t c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case u'"': escaped += u"\\\""; break;
+      case u'\\': escaped += u"\\\\"; break;
+      case u'\b': escaped += u"\\b"; break;
+      case u'\f': escaped += u"\\f"; break;
+      case u'\n': escaped += u"\\n"; break;
+      case u'\r': escaped += u"\\r"; break;
+      case u'\t': escaped += u"\\t"; break;
       default:
         if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
+          escaped += u"\\u00";
+          escaped.push_back(kHex[c >> 4]);
+          escaped.push_back(kHex[c & 0xF]);
         } else {
-          AppendUtf8(out, c);
+          escaped.push_back(c);
         }
     }
   }
-  out.push_back('"');
-  return out;
+  return '"' + ToUtf8(escaped) + '"';
 }
 
 std::string JsonLine(const FileResult& result) {
