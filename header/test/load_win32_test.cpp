@@ -192,6 +192,16 @@ TEST_F(WindowsLoadTest, OpenFailuresNameTheAbsolutePathAndTheSystemsReason) {
   EXPECT_THROW(ScanHeader(U16(dir_ / "folder.eps")), EFOpenError);
 }
 
+TEST_F(WindowsLoadTest, ASizeThatCannotBeHadIsAnOpenFailure) {
+  const fs::path path = Write("logo.ai", "%!" + kHeader);
+  os::Calls().getFileSizeEx = [](void*, std::int64_t*) -> int {
+    ::SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  };
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), OpenFailure(path, ERROR_INVALID_FUNCTION));
+  EXPECT_THROW(ScanHeader(U16(path)), EFOpenError);
+}
+
 TEST_F(WindowsLoadTest, ANameWithANulIsRefusedRatherThanCut) {
   Write("logo.ai", "%!" + kHeader);
   const std::u16string path = U16(dir_ / "logo.ai") + std::u16string(1, u'\0') + u".eps";
@@ -222,7 +232,8 @@ TEST_F(WindowsLoadTest, TheSystemsReasonIsInTheUsersLanguage) {
             OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
 }
 
-// Opens the file as another program would, and closes it when the object goes.
+// Opens the file as another handle of this process, and closes it when the object goes; share
+// modes apply between handles, whichever process holds them.
 class OtherHandle {
  public:
   OtherHandle(const fs::path& path, DWORD access, DWORD share)
@@ -238,6 +249,73 @@ class OtherHandle {
  private:
   HANDLE handle_;
 };
+
+// Another process that holds the file open for writing, as long as the object lives.
+class OtherProcess {
+ public:
+  explicit OtherProcess(const fs::path& path) {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path program = fs::path(std::wstring(self, length)).parent_path() / "orvanta_hold_file.exe";
+    std::wstring command = L"\"" + program.native() + L"\" \"" + path.native() + L"\"";
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE child_in = nullptr;
+    HANDLE child_out = nullptr;
+    if (!::CreatePipe(&child_in, &to_child_, &inherit, 0) ||
+        !::CreatePipe(&from_child_, &child_out, &inherit, 0)) {
+      return;
+    }
+    ::SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &process);
+    ::CloseHandle(child_in);
+    ::CloseHandle(child_out);
+    if (!started) return;
+    ::CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    // The child writes one byte once it holds the file.
+    char byte = 0;
+    DWORD count = 0;
+    holding_ = ::ReadFile(from_child_, &byte, 1, &count, nullptr) && count == 1;
+  }
+  OtherProcess(const OtherProcess&) = delete;
+  OtherProcess& operator=(const OtherProcess&) = delete;
+  ~OtherProcess() {
+    if (to_child_ != nullptr) ::CloseHandle(to_child_);
+    if (process_ != nullptr) {
+      ::WaitForSingleObject(process_, 10000);
+      ::CloseHandle(process_);
+    }
+    if (from_child_ != nullptr) ::CloseHandle(from_child_);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  HANDLE to_child_ = nullptr;
+  HANDLE from_child_ = nullptr;
+  HANDLE process_ = nullptr;
+  bool holding_ = false;
+};
+
+TEST_F(WindowsLoadTest, AFileAnotherProcessHoldsForWritingIsRefused) {
+  const fs::path path = Write("busy.ai", "%!" + kHeader);
+  {
+    const OtherProcess writer(path);
+    ASSERT_TRUE(writer.holding());
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), OpenFailure(path, ERROR_SHARING_VIOLATION));
+    EXPECT_THROW(ScanHeader(U16(path)), EFOpenError);
+  }
+  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+}
 
 struct SharingCase {
   const char* name;
