@@ -128,10 +128,11 @@ std::u16string AbsolutePath(std::u16string_view path) {
 
 std::u16string ErrorText(int error) {
   wchar_t* text = nullptr;
+  // Language 0 asks for the user's language, falling back as the system does. A code the system
+  // has no text for gives an empty description.
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  // Language 0 asks for the user's language, falling back as the system does.
   std::u16string description = length != 0 ? FromWide(text, length) : std::u16string();
   ::LocalFree(text);
   return description;
