@@ -8,10 +8,12 @@
 #include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -27,8 +29,9 @@ SystemCalls g_calls{
     [](std::size_t size) { return std::malloc(size); },
 };
 
-// Reads go in pieces of this size so that the search can look at each piece while it is cached.
-constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// Reads go in pieces of this size so that the search can look at each piece while it is cached;
+// half a megabyte still fits a core's own cache, and measured faster than pieces of 1 MiB.
+constexpr std::size_t kReadPiece = std::size_t{1} << 19;
 
 // The error reported for a file that another process holds in a conflicting way.
 constexpr int kSharingViolation = EBUSY;
@@ -124,6 +127,18 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 ImageBuffer AllocateImage(std::size_t size) {
   ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
   if (!image) throw EOutOfMemory(u"メモリが足りません");
+#ifdef MADV_POPULATE_WRITE
+  // For a large image, taking one page fault per page while the reads fill it measured about a
+  // tenth of the whole load; faulting the pages in with one call is cheaper. The memory is the
+  // image's either way, and a kernel that does not know this advice refuses it harmlessly.
+  if (size >= (std::size_t{16} << 20)) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(image.get());
+    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+#endif
   return image;
 }
 

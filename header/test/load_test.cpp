@@ -87,8 +87,8 @@ TEST_F(LoadTest, ReadsTheWholeFileAndScansIt) {
 }
 
 TEST_F(LoadTest, FindsAMarkerThatStraddlesTwoReads) {
-  // Reads come in pieces of 1 MiB; the marker starts 5 bytes before the first piece ends.
-  const std::size_t piece = std::size_t{1} << 20;
+  // Reads come in pieces of 512 KiB; the marker starts 5 bytes before the first piece ends.
+  const std::size_t piece = std::size_t{1} << 19;
   std::string content(piece - 7, '\xAB');
   content += "%!" + kHeader + std::string(2 * piece, 'z');
   EXPECT_EQ(ScanHeader(U16(Write("big.ai", content))), kExpected);
