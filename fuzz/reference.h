@@ -1,4 +1,4 @@
-// A deliberately plain, byte-by-byte statement of the header scan that the fuzz targets compare with.
+// A deliberately plain, byte-by-byte statement of the header scan, for the fuzz targets to compare.
 #pragma once
 
 #include <orvanta/header.h>

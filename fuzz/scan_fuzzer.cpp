@@ -36,7 +36,9 @@ HeaderInfo ReferenceWithLibraryDecoding(const std::uint8_t* block, std::size_t n
   // Every character set in use is a superset of ASCII: pure ASCII decodes unit for unit.
   bool ascii = true;
   for (std::size_t i = 0; i < cut; ++i) ascii = ascii && block[i] < 0x80;
-  if (ascii) Expect(text == reference::Decode(block, cut, reference::Charset::kLatin1), "ASCII decoding");
+  if (ascii) {
+    Expect(text == reference::Decode(block, cut, reference::Charset::kLatin1), "ASCII decoding");
+  }
   return reference::FromLines(reference::Lines(text));
 }
 
