@@ -24,27 +24,32 @@ void MarkerSearch::Advance(const std::byte* image, std::size_t available) {
   const auto end = static_cast<std::size_t>(std::min(judgeable, limit_));
   const auto* bytes = reinterpret_cast<const unsigned char*>(image);
 #if defined(__SSE2__)
-  // Sixteen starts at a time: a start is worth comparing only when the marker's first and last
-  // bytes are both in place, which on most data rules out all sixteen at once. Stopping memchr
-  // at every 'P' instead costs about a tenth of the read on binary data. The loads reach byte
-  // next_ + 26 at most, which has arrived because next_ + 16 <= end <= available - 11.
+  // Thirty-two starts at a time: a start is worth comparing only when the marker's first and
+  // last bytes are both in place, which on most data rules out all of them at once. Stopping
+  // memchr at every 'P' instead costs about a tenth of the read on binary data. The loads reach
+  // byte at + 42 at most, which has arrived because at + 32 <= end <= available - 11.
   const __m128i first = _mm_set1_epi8(kMarker.front());
   const __m128i last = _mm_set1_epi8(kMarker.back());
-  for (; next_ + 16 <= end; next_ += 16) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + next_));
+  auto candidates = [&](std::size_t from) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
     const __m128i tails =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + next_ + kMarker.size() - 1));
-    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + kMarker.size() - 1));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-    while (candidates != 0) {
-      const std::size_t p = next_ + static_cast<std::size_t>(std::countr_zero(candidates));
-      if (std::memcmp(bytes + p, kMarker.data(), kMarker.size()) == 0) {
-        found_ = p;
+  };
+  std::size_t at = next_;
+  for (; at + 32 <= end; at += 32) {
+    std::uint32_t mask = candidates(at) | candidates(at + 16) << 16;
+    while (mask != 0) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (std::memcmp(bytes + start, kMarker.data(), kMarker.size()) == 0) {
+        found_ = start;
         return;
       }
-      candidates &= candidates - 1;
+      mask &= mask - 1;
     }
   }
+  next_ = at;
 #endif
   while (next_ < end) {
     const void* hit = std::memchr(bytes + next_, kMarker.front(), end - next_);
