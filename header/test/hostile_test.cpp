@@ -1,0 +1,185 @@
+// Loading files that change under the reader, that another user owns, or that are large.
+#include "os.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader =
+    "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n";
+const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
+
+std::u16string U16(const fs::path& path) { return PathFromNative(path.native()); }
+
+// Runs `action` in a child process and waits for it, so that the change comes from another
+// process while the scan is at a known point.
+void InAnotherProcess(const std::function<void()>& action) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    action();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The file that the read hook changes, the change, and what the reads delivered.
+fs::path g_path;
+std::function<void()> g_change;
+std::size_t g_delivered = 0;
+
+// After the first read has delivered its piece, lets another process change the file.
+ssize_t ReadThenChange(int fd, void* buffer, std::size_t size) {
+  const ssize_t got = ::read(fd, buffer, size);
+  if (got > 0) g_delivered += static_cast<std::size_t>(got);
+  if (g_change) {
+    InAnotherProcess(g_change);
+    g_change = nullptr;
+  }
+  return got;
+}
+
+// Runs each test in a fresh folder under the C locale, with the real system calls.
+class HostileFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = os::Calls();
+    ::setenv("LC_ALL", "C", 1);
+    std::string pattern = (fs::temp_directory_path() / "orvanta-hostile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    g_delivered = 0;
+  }
+  void TearDown() override {
+    os::Calls() = saved_;
+    g_change = nullptr;
+    ::unsetenv("LC_ALL");
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path Write(const std::string& name, const std::string& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  // Returns the failure's kind and message, or "no failure".
+  static std::string Failure(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const EReadError& e) {
+      return std::string("EReadError: ") + e.what();
+    } catch (const Exception& e) {
+      return std::string("other: ") + e.what();
+    }
+    return "no failure";
+  }
+
+  os::SystemCalls saved_{};
+  fs::path dir_;
+};
+
+const std::size_t kPiece = std::size_t{1} << 19;
+
+TEST_F(HostileFileTest, AFileTruncatedWhileBeingReadIsAReadError) {
+  // The header lies beyond the point the file is cut back to, so garbage could only come from
+  // bytes that were never read.
+  g_path = Write("shrinks.ai", std::string(3 * kPiece, 'x') + kHeader + std::string(100, 'y'));
+  g_change = [] {
+    if (::truncate(g_path.c_str(), static_cast<off_t>(kPiece + 10)) != 0) _exit(1);
+  };
+  os::Calls().read = ReadThenChange;
+  EXPECT_EQ(Failure([] { ScanHeader(U16(g_path)); }), "EReadError: ストリームからの読み取りエラー");
+  EXPECT_EQ(g_delivered, kPiece + 10);
+}
+
+TEST_F(HostileFileTest, AFileThatGrowsWhileBeingReadGivesItsFirstBytes) {
+  const std::string before(2 * kPiece, 'x');
+  g_path = Write("grows.ai", before);
+  g_change = [] {
+    std::ofstream(g_path, std::ios::binary | std::ios::app) << kHeader << std::string(100, 'y');
+  };
+  os::Calls().read = ReadThenChange;
+  EXPECT_EQ(ScanHeader(U16(g_path)), HeaderInfo{});
+  EXPECT_EQ(g_delivered, before.size());
+  EXPECT_GT(fs::file_size(g_path), before.size());
+
+  // A header within the first bytes is found as usual.
+  g_path = Write("grows2.ai", std::string(kPiece, 'x') + kHeader + std::string(kPiece, 'z'));
+  g_change = [] { std::ofstream(g_path, std::ios::binary | std::ios::app) << std::string(50, 'w'); };
+  EXPECT_EQ(ScanHeader(U16(g_path)), kExpected);
+}
+
+TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
+  // Root may read every file, so the check runs in a child that has become an ordinary user.
+  if (::geteuid() != 0) GTEST_SKIP() << "LoadTest.UnreadableFileIsAnOpenFailure covers this user";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  const fs::path path = Write("secret.ai", "%!" + kHeader);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string report;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+        ::geteuid() == 0) {
+      report = "cannot become another user";
+    } else {
+      report = Failure([&] { ScanHeader(U16(path)); });
+    }
+    const bool written = ::write(channel[1], report.data(), report.size()) ==
+                         static_cast<ssize_t>(report.size());
+    _exit(written ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (report == "cannot become another user") GTEST_SKIP() << report;
+  EXPECT_EQ(report, "other: ファイル " + path.string() + " は開けません。 Permission denied ");
+  // The owner still reads it.
+  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+}
+
+TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
+  // 24 MiB: large enough for the image's pages to be faulted in before the reads; the marker
+  // straddles two reads well past the first 16 MiB.
+  const std::size_t at = 40 * kPiece - 5;
+  std::string content(at, '\xAB');
+  content += "%!" + kHeader;
+  content.resize(48 * kPiece, 'z');
+  EXPECT_EQ(ScanHeader(U16(Write("large.eps", content))), kExpected);
+  // Near-misses that pass the quick test of the first and last byte, all the way through.
+  std::string near_misses;
+  while (near_misses.size() < 48 * kPiece) near_misses += "PS-adobe-3.0";
+  EXPECT_EQ(ScanHeader(U16(Write("near-misses.eps", near_misses))), HeaderInfo{});
+}
+
+}  // namespace
+}  // namespace orvanta
