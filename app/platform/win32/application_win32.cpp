@@ -1,0 +1,169 @@
+// The application object, its boxes and the style manager on plain Win32.
+#include <platform/application.h>
+#include <platform/command_line.h>
+#include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
+
+#include "form_window.h"
+#include "style_sheet.h"
+
+#include <orvanta/header.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orvanta::platform {
+namespace {
+
+constexpr wchar_t kStyleType[] = L"VCLSTYLE";
+
+std::u16string MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  return PathFromNative(error.what());
+}
+
+// The window that is active on this thread, which a box keeps from input while it is open.
+::HWND BoxOwner() { return GetActiveWindow(); }
+
+BOOL CALLBACK CollectStyle(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR collected) {
+  auto& names = *reinterpret_cast<std::vector<std::wstring>*>(collected);
+  if (IS_INTRESOURCE(name)) {
+    names.push_back(L"#" + std::to_wstring(reinterpret_cast<std::uintptr_t>(name)));
+  } else {
+    names.emplace_back(name);
+  }
+  return TRUE;
+}
+
+std::string StyleResource(const std::wstring& name) {
+  HRSRC found = FindResourceW(nullptr, name.c_str(), kStyleType);
+  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (data == nullptr) return {};
+  return {static_cast<const char*>(data), SizeofResource(nullptr, found)};
+}
+
+COLORREF ToColorRef(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void ApplyStyle(const std::string& sheet) {
+  win32::Theme theme;
+  theme.active = true;
+  theme.window = ToColorRef(StyleSheetColour(sheet, "QWidget", "background-color").value_or(0xF0F0F0));
+  theme.text = ToColorRef(StyleSheetColour(sheet, "QWidget", "color").value_or(0x000000));
+  theme.edit = ToColorRef(StyleSheetColour(sheet, "QLineEdit", "background-color").value_or(0xFFFFFF));
+  theme.status = ToColorRef(StyleSheetColour(sheet, "QStatusBar", "background-color").value_or(0xF0F0F0));
+  win32::ActiveTheme() = theme;
+}
+
+void ShowStyleError(const std::u16string& name) {
+  const std::wstring text = win32::Wide(u"スタイル '" + name + u"' が見つかりません");
+  TASKDIALOG_BUTTON button{IDCLOSE, L"閉じる(&C)"};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = BoxOwner();
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = L"エラー";
+  config.pszMainIcon = TD_ERROR_ICON;
+  config.pszContent = text.c_str();
+  config.cButtons = 1;
+  config.pButtons = &button;
+  config.nDefaultButton = IDCLOSE;
+  if (FAILED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) {
+    MessageBoxW(BoxOwner(), text.c_str(), L"エラー", MB_OK | MB_ICONERROR);
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  AnsiCodePage();  // the code page is read once, at start-up
+}
+
+void TApplication::Run() {
+  TForm* main = MainForm();
+  if (main == nullptr) return;
+  win32::FormWindow* window = win32::FormWindow::FromHandle(main->Handle());
+  if (window == nullptr) return;
+  window->SetQuitOnDestroy(true);
+  main->Show();
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchLoopMessage(message);
+}
+
+void TApplication::ShowException(const std::exception& error) noexcept {
+  try {
+    const std::wstring text = win32::Wide(ErrorBoxText(MessageOf(error)));
+    MessageBoxW(BoxOwner(), text.c_str(), win32::Wide(title_).c_str(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    std::fputs("orvanta: could not show an error\n", stderr);
+  }
+}
+
+void ShowMessage(std::u16string_view text) {
+  const std::wstring caption = win32::Wide(Application != nullptr ? Application->Title() : u"");
+  MessageBoxW(BoxOwner(), win32::Wide(text).c_str(), caption.c_str(), MB_OK);
+}
+
+bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
+  std::vector<std::wstring> resources;
+  EnumResourceNamesW(nullptr, kStyleType, &CollectStyle, reinterpret_cast<LONG_PTR>(&resources));
+  const std::wstring wanted = win32::Wide(name);
+  for (const std::wstring& resource : resources) {
+    const std::string sheet = StyleResource(resource);
+    const std::optional<std::string> stored = StyleSheetName(sheet);
+    if (!stored) continue;
+    const std::wstring stored_name = win32::Wide(PathFromNative(*stored));
+    if (CompareStringOrdinal(stored_name.c_str(), static_cast<int>(stored_name.size()), wanted.c_str(),
+                             static_cast<int>(wanted.size()), TRUE) != CSTR_EQUAL) {
+      continue;
+    }
+    ApplyStyle(sheet);
+    return true;
+  }
+  if (show_error) ShowStyleError(std::u16string(name));
+  return false;
+}
+
+struct ApplicationHost::Impl {
+  Impl() { Application = &application; }
+  ~Impl() { Application = nullptr; }
+  TApplication application;
+};
+
+ApplicationHost::ApplicationHost(int, char**) : impl_(std::make_unique<Impl>()) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  // The process's own command line, split by the program's rule; argv is the C runtime's reading.
+  const wchar_t* line = GetCommandLineW();
+  SetParams(SplitCommandLine(line != nullptr ? win32::U16(line) : std::u16string()));
+}
+
+ApplicationHost::~ApplicationHost() = default;
+
+int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
+  const ApplicationHost host(argc, argv);
+  try {
+    startup();
+  } catch (...) {
+    std::u16string text;
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      text = MessageOf(error);
+    } catch (...) {
+    }
+    MessageBoxW(nullptr, win32::Wide(text).c_str(), L"アプリケーションエラー", MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace orvanta::platform

@@ -1,0 +1,322 @@
+// The boxes on Win32: the error box and its text rule, the message box, the style, the guard,
+// the last-resort box, and the real program as a user starts it.
+#include "win32_support.h"
+
+#include <orvanta/header.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace orvanta;
+using namespace orvanta::platform;
+using namespace orvanta::test;
+
+namespace {
+
+struct TextCase {
+  const char* name;
+  std::u16string message;
+  std::u16string shown;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class Win32BoxesErrorText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Win32BoxesErrorText, GetsAFullStopAfterACodeUnitAboveIt) {
+  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Win32BoxesErrorText,
+    testing::Values(TextCase{"Japanese", u"タイマーを取得できません", u"タイマーを取得できません."},
+                    TextCase{"Parenthesis", u"リストのインデックスが範囲を超えています (2)",
+                             u"リストのインデックスが範囲を超えています (2)"},
+                    TextCase{"Blank", u"開けません。 ", u"開けません。 "}, TextCase{"FullStop", u"done.", u"done."},
+                    TextCase{"Hyphen", u"a-", u"a-"}, TextCase{"Solidus", u"a/", u"a/."},
+                    TextCase{"Digit", u"9", u"9."}, TextCase{"Empty", u"", u""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+RECT WorkArea() {
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+bool CentredOn(const RECT& box, const RECT& area) {
+  const long dx = (box.left + box.right) / 2 - (area.left + area.right) / 2;
+  const long dy = (box.top + box.bottom) / 2 - (area.top + area.bottom) / 2;
+  return std::abs(dx) <= 4 && std::abs(dy) <= 4;
+}
+
+TEST(Win32Boxes, ErrorBoxShowsTheFailureWithTheTitle) {
+  BoxWatcher watcher;
+  Application->ShowException(EOutOfResources(u"タイマーを取得できません"));
+  Application->ShowException(EReadError(u""));
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].caption, u"Orvanta");
+  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{u"タイマーを取得できません."});
+  EXPECT_TRUE(seen[0].icon);
+  EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"OK"});
+  EXPECT_TRUE(seen[1].texts.empty());
+}
+
+TEST(Win32Boxes, MessageBoxHasOneOkButtonNoIconAndIsCentred) {
+  // Answered with the cancel command, as Esc gives it: the box still closes.
+  BoxWatcher watcher(IDCANCEL);
+  ShowMessage(kRefusalMessage);
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, u"Orvanta");
+  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{std::u16string(kRefusalMessage)});
+  EXPECT_FALSE(seen[0].icon);
+  EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"OK"});
+  EXPECT_EQ(seen[0].default_button, u"OK");
+  EXPECT_TRUE(CentredOn(seen[0].frame, WorkArea()))
+      << seen[0].frame.left << "," << seen[0].frame.top << " " << seen[0].frame.right << "," << seen[0].frame.bottom;
+}
+
+TEST(Win32Boxes, BoxKeepsTheActiveWindowFromInput) {
+  auto form = CreateMainForm();
+  form->Show();
+  SetActiveWindow(WindowOf(*form));
+  PumpFor(std::chrono::milliseconds(50));
+  BoxWatcher watcher;
+  ShowMessage(u"x");
+  ASSERT_EQ(watcher.Count(), 1u);
+  EXPECT_FALSE(watcher.Seen()[0].owner_enabled);
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(*form)));
+  form.reset();
+  Form1 = nullptr;
+}
+
+// A form whose handlers fail, to see the guard at work.
+class FailingForm : public TForm {
+ public:
+  FailingForm() : TForm("TFORM1") {
+    BindMessage(WM_APP + 1, [this](TMessage&) {
+      ++runs;
+      throw EStringListError(u"リストのインデックスが範囲を超えています (1)");
+    });
+  }
+  TTimer Timer1{*this, "Timer1"};
+  int runs = 0;
+};
+
+TEST(Win32Boxes, FailureOfAMessageOrATickReachesTheErrorBox) {
+  FailingForm form;
+  BoxWatcher watcher;
+  SendMessageW(WindowOf(form), WM_APP + 1, 0, 0);
+  ASSERT_EQ(watcher.Count(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].texts, std::vector<std::u16string>{u"リストのインデックスが範囲を超えています (1)"});
+  EXPECT_EQ(watcher.Seen()[0].caption, u"Orvanta");
+
+  form.Timer1.OnTimer = [&](TObject*) {
+    form.Timer1.SetEnabled(false);
+    throw std::runtime_error("tick");
+  };
+  form.Timer1.SetEnabled(true);
+  ASSERT_TRUE(PumpUntil([&] { return watcher.Count() == 2; }));
+  EXPECT_EQ(watcher.Seen()[1].texts, std::vector<std::u16string>{u"tick."});
+  EXPECT_EQ(form.runs, 1);
+}
+
+TEST(Win32Boxes, StyleIsFoundInAnyLetterCase) {
+  BoxWatcher watcher;
+  win32::ActiveTheme() = {};
+  EXPECT_TRUE(TStyleManager::TrySetStyle(u"aqua LIGHT slate"));
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(watcher.Count(), 0u);
+  EXPECT_TRUE(win32::ActiveTheme().active);
+  EXPECT_EQ(win32::ActiveTheme().window, RGB(0xe9, 0xee, 0xf2));
+  // A form made now paints its boxes in the style.
+  auto form = CreateMainForm();
+  ::HWND edit = win32::FormWindow::FromHandle(form->Handle())->Control("E_fn", L"EDIT");
+  HDC dc = GetDC(edit);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(WindowOf(*form), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+  EXPECT_EQ(GetBkColor(dc), RGB(0xfb, 0xfd, 0xfe));
+  ReleaseDC(edit, dc);
+  LOGBRUSH logbrush{};
+  ASSERT_NE(GetObjectW(brush, sizeof logbrush, &logbrush), 0);
+  EXPECT_EQ(logbrush.lbColor, RGB(0xfb, 0xfd, 0xfe));
+  form.reset();
+  Form1 = nullptr;
+  win32::ActiveTheme() = {};
+}
+
+TEST(Win32Boxes, MissingStyleSaysSoAndKeepsTheSystemLook) {
+  win32::ActiveTheme() = {};
+  {
+    BoxWatcher watcher(BoxWatcher::kClickButton);
+    EXPECT_FALSE(TStyleManager::TrySetStyle(u"Aqua Light"));
+    const std::vector<BoxSeen> seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, u"エラー");
+    EXPECT_NE(std::find(seen[0].texts.begin(), seen[0].texts.end(), u"スタイル 'Aqua Light' が見つかりません"),
+              seen[0].texts.end());
+    EXPECT_TRUE(seen[0].icon);
+    EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"閉じる(&C)"});
+  }
+  EXPECT_FALSE(win32::ActiveTheme().active);
+  BoxWatcher quiet;
+  EXPECT_FALSE(TStyleManager::TrySetStyle(u"Aqua Light", false));
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(quiet.Count(), 0u);
+}
+
+std::wstring OwnPath() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+// A started process of ours, ended when the test is.
+struct Started {
+  PROCESS_INFORMATION info{};
+  ~Started() {
+    if (info.hProcess != nullptr) {
+      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+      CloseHandle(info.hProcess);
+      CloseHandle(info.hThread);
+    }
+  }
+  DWORD Wait() {
+    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+  }
+};
+
+bool Start(Started& started, const std::wstring& program, std::wstring line, const char* child_mode = nullptr) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (child_mode != nullptr) SetEnvironmentVariableA("ORVANTA_TEST_CHILD", child_mode);
+  const BOOL ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &started.info);
+  SetEnvironmentVariableA("ORVANTA_TEST_CHILD", nullptr);
+  return ok != FALSE;
+}
+
+TEST(Win32Boxes, FailureOfStartUpShowsTheLastResortBoxAndExitsWithOne) {
+  Started child;
+  ASSERT_TRUE(Start(child, OwnPath(), L"child.exe", "startup-fails"));
+  BoxWatcher watcher(IDOK, child.info.dwProcessId);
+  EXPECT_EQ(child.Wait(), 1u);
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, u"アプリケーションエラー");
+  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{u"フォーム TFORM9 が見つかりません"});
+}
+
+// The window program next to the test programs' folder.
+std::wstring ProgramPath() {
+  std::wstring own = OwnPath();
+  own.resize(own.find_last_of(L'\\'));             // ...\app\test
+  return own.substr(0, own.find_last_of(L'\\')) + L"\\orvanta.exe";  // ...\app\orvanta.exe
+}
+
+struct FoundWindow {
+  DWORD process;
+  ::HWND window = nullptr;
+};
+
+::HWND MainWindowOf(DWORD process) {
+  FoundWindow found{process};
+  EnumWindows(
+      [](::HWND window, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<FoundWindow*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search.process && ClassName(window) == L"TForm1") {
+          search.window = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.window;
+}
+
+std::vector<::HWND> EditsOf(::HWND window) {
+  std::vector<::HWND> edits;
+  EnumChildWindows(
+      window,
+      [](::HWND child, LPARAM data) -> BOOL {
+        if (lstrcmpiW(ClassName(child).c_str(), L"Edit") == 0) reinterpret_cast<std::vector<::HWND>*>(data)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&edits));
+  return edits;
+}
+
+std::u16string TempFile(const char* name, const std::string& content) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::u16string path = win32::U16(folder) + win32::U16(std::wstring(name, name + std::strlen(name)));
+  std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
+  file << content;
+  return path;
+}
+
+TEST(Win32Program, StartedWithAFileShowsItsVersionsAndClosesWithZero) {
+  const std::u16string path = TempFile("orvanta program sample.ai",
+                                       "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 17.0\r\n"
+                                       "%%AI8_CreatorVersion: 27.3.1\r\n" + std::string(60, ' '));
+  Started program;
+  ASSERT_TRUE(Start(program, ProgramPath(), L"orvanta.exe \"" + win32::Wide(path) + L"\" second.txt"));
+  ::HWND window = nullptr;
+  std::vector<::HWND> edits;
+  ASSERT_TRUE(PumpUntil([&] {
+    window = MainWindowOf(program.info.dwProcessId);
+    if (window == nullptr || !IsWindowVisible(window)) return false;
+    edits = EditsOf(window);
+    return edits.size() == 3 && TextOf(edits[2]) == u"27.3.1";
+  })) << "no window with the texts: " << [&] {
+    std::string texts;
+    for (::HWND edit : edits) texts += "[" + ToUtf8(TextOf(edit)) + "]";
+    return texts;
+  }();
+  EXPECT_EQ(TextOf(window), u"Illustrator®ファイルのファイルバージョン確認");
+  EXPECT_EQ(TextOf(edits[0]), path);
+  EXPECT_EQ(TextOf(edits[1]), u"Adobe Illustrator(R) 17.0");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.Wait(), 0u);
+  DeleteFileW(win32::Wide(path).c_str());
+}
+
+TEST(Win32Program, RefusedArgumentIsToldBeforeTheWindowOpens) {
+  Started program;
+  ASSERT_TRUE(Start(program, ProgramPath(), L"orvanta.exe C:\\My Files\\logo.ai"));
+  bool window_visible_with_box = true;
+  {
+    BoxWatcher watcher(IDOK, program.info.dwProcessId);
+    ASSERT_TRUE(PumpUntil([&] {
+      if (watcher.Count() == 0) {
+        ::HWND window = MainWindowOf(program.info.dwProcessId);
+        window_visible_with_box = window != nullptr && IsWindowVisible(window);
+      }
+      return watcher.Count() == 1;
+    }));
+    EXPECT_EQ(watcher.Seen()[0].caption, u"Orvanta");
+    EXPECT_EQ(watcher.Seen()[0].texts, std::vector<std::u16string>{std::u16string(kRefusalMessage)});
+  }
+  EXPECT_FALSE(window_visible_with_box);
+  ::HWND window = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    window = MainWindowOf(program.info.dwProcessId);
+    return window != nullptr && IsWindowVisible(window);
+  }));
+  const std::vector<::HWND> edits = EditsOf(window);
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(TextOf(edits[0]), u"");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.Wait(), 0u);
+}
+
+}  // namespace

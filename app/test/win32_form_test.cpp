@@ -1,0 +1,242 @@
+// The main window on Win32: its controls as the system reports them, focus, timer and scan run.
+#include "win32_support.h"
+
+#include <orvanta/header.h>
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace orvanta;
+using namespace orvanta::platform;
+using namespace orvanta::test;
+
+namespace {
+
+class Win32Form : public testing::Test {
+ protected:
+  void TearDown() override {
+    form_.reset();
+    Form1 = nullptr;
+  }
+  ::HWND Child(const TForm& form, const char* name) const {
+    // The controls are the window's children in creation order; the description names them.
+    static const char* const kOrder[] = {"Label1", "Label2", "Label3", "E_fn", "E_Ver", "E_Creator", "StatusBar1"};
+    const auto* form_window = win32::FormWindow::FromHandle(form.Handle());
+    for (const char* candidate : kOrder) {
+      if (std::string_view(candidate) == name) {
+        const std::wstring cls = std::string_view(name).starts_with("Label") ? L"STATIC"
+                                 : std::string_view(name).starts_with("E_") ? L"EDIT"
+                                                                            : STATUSCLASSNAMEW;
+        return form_window->Control(name, cls);
+      }
+    }
+    return nullptr;
+  }
+  std::unique_ptr<TForm1> form_ = CreateMainForm();
+};
+
+struct EditCase {
+  const char* name;
+  RECT rect;
+};
+
+class Win32FormEdits : public testing::TestWithParam<EditCase> {};
+
+TEST_P(Win32FormEdits, AreReadOnlyTabStopsAtTheirDesignedPlace) {
+  const auto form = CreateMainForm();
+  ::HWND edit = win32::FormWindow::FromHandle(form->Handle())->Control(GetParam().name, L"EDIT");
+  EXPECT_EQ(ClassName(edit), L"Edit");
+  const RECT r = ChildRect(edit);
+  EXPECT_EQ(r.left, GetParam().rect.left);
+  EXPECT_EQ(r.top, GetParam().rect.top);
+  EXPECT_EQ(r.right - r.left, GetParam().rect.right);
+  EXPECT_EQ(r.bottom - r.top, GetParam().rect.bottom);
+  const LONG style = GetWindowLongW(edit, GWL_STYLE);
+  EXPECT_NE(style & ES_READONLY, 0);
+  EXPECT_NE(style & ES_AUTOHSCROLL, 0);
+  EXPECT_NE(style & WS_TABSTOP, 0);
+  EXPECT_EQ(TextOf(edit), u"");
+  LOGFONTW font{};
+  ASSERT_EQ(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), sizeof font, &font),
+            static_cast<int>(sizeof font));
+  EXPECT_EQ(font.lfHeight, -11);
+  EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+  // Read-only: a typed character changes nothing.
+  SendMessageW(edit, WM_CHAR, L'x', 0);
+  EXPECT_EQ(TextOf(edit), u"");
+  Form1 = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlTable, Win32FormEdits,
+                         testing::Values(EditCase{"E_fn", {185, 8, 429, 21}}, EditCase{"E_Ver", {185, 40, 325, 21}},
+                                         EditCase{"E_Creator", {185, 67, 325, 21}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct LabelCase {
+  const char* name;
+  std::u16string caption;
+  int left;
+  int width;
+};
+
+class Win32FormLabels : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(Win32FormLabels, AreRightAlignedAndTheirTextFits) {
+  const auto form = CreateMainForm();
+  ::HWND label = win32::FormWindow::FromHandle(form->Handle())->Control(GetParam().name, L"STATIC");
+  EXPECT_EQ(TextOf(label), GetParam().caption);
+  EXPECT_EQ(form->Label1.Caption(), u"ファイル名：");
+  const RECT r = ChildRect(label);
+  EXPECT_EQ(r.left, GetParam().left);
+  EXPECT_EQ(r.right, 179);  // the right edges line up six pixels left of the boxes
+  EXPECT_GE(r.bottom - r.top, 13);
+  const LONG style = GetWindowLongW(label, GWL_STYLE);
+  EXPECT_EQ(style & SS_TYPEMASK, SS_RIGHT);
+  auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+  LOGFONTW logfont{};
+  ASSERT_NE(GetObjectW(font, sizeof logfont, &logfont), 0);
+  EXPECT_LE(-logfont.lfHeight, 11);
+  EXPECT_GE(-logfont.lfHeight, 7);
+  HDC dc = GetDC(label);
+  const HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring text = win32::Wide(GetParam().caption);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  EXPECT_LE(extent.cx, GetParam().width) << "at " << -logfont.lfHeight << " px";
+  Form1 = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlTable, Win32FormLabels,
+    testing::Values(LabelCase{"Label1", u"ファイル名：", 127, 52}, LabelCase{"Label2", u"ファイルバージョン：", 94, 85},
+                    LabelCase{"Label3", u"ファイルを作成したソフトのバージョン：", 8, 171}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Win32Form, WindowHasItsDesignedFrameAndIsHiddenAfterCreation) {
+  ::HWND window = WindowOf(*form_);
+  EXPECT_EQ(ClassName(window), L"TForm1");
+  EXPECT_EQ(TextOf(window), u"Illustrator®ファイルのファイルバージョン確認");
+  EXPECT_EQ(form_->Caption(), u"Illustrator®ファイルのファイルバージョン確認");
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 621);
+  EXPECT_EQ(client.bottom, 127);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);  // its own taskbar button
+  EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0u);
+}
+
+TEST_F(Win32Form, StatusLineIsOneSimplePanelAtTheBottom) {
+  ::HWND bar = Child(*form_, "StatusBar1");
+  EXPECT_EQ(ClassName(bar), STATUSCLASSNAMEW);
+  EXPECT_NE(GetWindowLongW(bar, GWL_STYLE) & SBARS_SIZEGRIP, 0);
+  EXPECT_TRUE(SendMessageW(bar, SB_ISSIMPLE, 0, 0));
+  EXPECT_EQ(form_->StatusBar1.SimpleText(), PromptText);
+  form_->StatusBar1.SetSimpleText(u"検索中");
+  EXPECT_EQ(form_->StatusBar1.SimpleText(), u"検索中");
+  const RECT r = ChildRect(bar);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 621);
+  EXPECT_EQ(r.bottom, 127);
+  EXPECT_GE(r.bottom - r.top, 19);
+  // It follows the window's width; the boxes keep their place.
+  SetWindowPos(WindowOf(*form_), nullptr, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  GetClientRect(WindowOf(*form_), &client);
+  const RECT moved = ChildRect(bar);
+  EXPECT_EQ(moved.right, client.right);
+  EXPECT_EQ(moved.bottom, client.bottom);
+  EXPECT_EQ(ChildRect(Child(*form_, "E_fn")).left, 185);
+  EXPECT_EQ(ChildRect(Child(*form_, "E_fn")).top, 8);
+}
+
+TEST_F(Win32Form, TabMovesThroughTheBoxesFromTheFirst) {
+  ::HWND window = WindowOf(*form_);
+  ::HWND fn = Child(*form_, "E_fn");
+  ::HWND ver = Child(*form_, "E_Ver");
+  ::HWND creator = Child(*form_, "E_Creator");
+  EXPECT_EQ(GetNextDlgTabItem(window, fn, FALSE), ver);
+  EXPECT_EQ(GetNextDlgTabItem(window, ver, FALSE), creator);
+  EXPECT_EQ(GetNextDlgTabItem(window, creator, FALSE), fn);
+
+  form_->Show();
+  SetForegroundWindow(window);
+  SetActiveWindow(window);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == fn; })) << "focus on " << GetFocus();
+  // A Tab key through the application's loop moves on to the next box.
+  for (::HWND expected : {ver, creator, fn}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0x000F0001);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001));
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == expected; }, std::chrono::seconds(2)));
+  }
+}
+
+TEST_F(Win32Form, TimerIsOffAtStartWithItsDesignedInterval) {
+  EXPECT_FALSE(form_->Timer1.Enabled());
+  EXPECT_EQ(form_->Timer1.Interval(), 50);
+}
+
+TEST_F(Win32Form, TimerKeepsItsDueTimeWhenArmedAgain) {
+  int ticks = 0;
+  form_->Timer1.OnTimer = [&](TObject*) { ++ticks; };
+  form_->Timer1.SetEnabled(true);
+  // Let the tick fall due without handling messages, then arm again: the due tick still comes.
+  Sleep(90);
+  form_->Timer1.SetEnabled(true);
+  win32::ProcessMessages();
+  EXPECT_EQ(ticks, 1);
+  form_->Timer1.SetEnabled(false);
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(ticks, 1);
+  // Armed afresh, the first tick comes one interval later, not at once.
+  form_->Timer1.SetEnabled(true);
+  win32::ProcessMessages();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_TRUE(PumpUntil([&] { return ticks == 2; }));
+  form_->Timer1.SetEnabled(false);
+}
+
+TEST_F(Win32Form, TimerRefusedBySystemIsOutOfResources) {
+  // The system refuses a timer for a window that is gone.
+  form_->Close();
+  ASSERT_FALSE(IsWindow(WindowOf(*form_)));
+  try {
+    form_->Timer1.SetEnabled(true);
+    ADD_FAILURE() << "no failure";
+  } catch (const EOutOfResources& error) {
+    EXPECT_EQ(error.Message(), u"タイマーを取得できません");
+  }
+  EXPECT_FALSE(form_->Timer1.Enabled());
+}
+
+TEST_F(Win32Form, DroppedSampleIsScannedOnTheNextTick) {
+  // The drop handler's road, with the program's sample: the path, then the two texts.
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::u16string path = win32::U16(folder) + u"orvanta-win32-sample.ai";
+  {
+    std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
+    file << "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
+         << std::string(60, ' ');
+  }
+  form_->E_fn.SetText(path);
+  form_->Timer1.SetEnabled(true);
+  EXPECT_EQ(form_->E_Ver.Text(), u"");  // nothing is scanned before the tick
+  ASSERT_TRUE(PumpUntil([&] { return form_->E_Creator.Text() == u"24.1.2"; }));
+  EXPECT_EQ(form_->E_Ver.Text(), u"Adobe Illustrator(R) 24.0");
+  EXPECT_EQ(form_->StatusBar1.SimpleText(), PromptText);
+  EXPECT_FALSE(form_->Timer1.Enabled());
+  DeleteFileW(win32::Wide(path).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The shell's side on Win32: the command line of a real process, and real drop handles.
+#include "win32_support.h"
+
+#include <orvanta/header.h>
+
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#undef DragQueryFile  // the layer's own function, not the system's macro
+
+#include <array>
+#include <cstring>
+
+using namespace orvanta;
+using namespace orvanta::platform;
+using namespace orvanta::test;
+
+namespace {
+
+std::wstring OwnPath() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+// Starts this program again as a child in `mode` with exactly `command_line`; returns its exit
+// code and what it printed.
+DWORD RunChild(const char* mode, const std::u16string& command_line, std::string* output = nullptr) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) return 0xFFFFFFFF;
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write;
+  startup.hStdError = write;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line = win32::Wide(command_line);
+  PROCESS_INFORMATION process{};
+  SetEnvironmentVariableA("ORVANTA_TEST_CHILD", mode);
+  const std::wstring program = OwnPath();
+  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  SetEnvironmentVariableA("ORVANTA_TEST_CHILD", nullptr);
+  CloseHandle(write);
+  if (!started) {
+    CloseHandle(read);
+    return 0xFFFFFFFF;
+  }
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(read);
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (output != nullptr) *output = text;
+  return code;
+}
+
+std::vector<std::u16string> DecodeReport(const std::string& report) {
+  std::vector<std::u16string> params;
+  std::size_t pos = report.find('\n');
+  if (pos == std::string::npos) return params;
+  const int count = std::atoi(report.substr(0, pos).c_str());
+  ++pos;
+  for (int i = 0; i < count; ++i) {
+    std::size_t end = report.find('\n', pos);
+    if (end == std::string::npos) end = report.size();
+    std::string line = report.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::u16string param;
+    for (std::size_t j = 0; j + 4 <= line.size(); j += 4) {
+      param.push_back(static_cast<char16_t>(std::stoul(line.substr(j, 4), nullptr, 16)));
+    }
+    params.push_back(param);
+    pos = end + 1;
+  }
+  return params;
+}
+
+struct LineCase {
+  const char* name;
+  std::u16string line;
+  std::vector<std::u16string> params;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << ToUtf8(c.line); }
+
+class Win32ShellCommandLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(Win32ShellCommandLine, ParamStrSplitsTheProcesssOwnLine) {
+  std::string report;
+  ASSERT_EQ(RunChild("params", GetParam().line, &report), 0u) << report;
+  EXPECT_EQ(DecodeReport(report), GetParam().params) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Win32ShellCommandLine,
+    testing::Values(
+        LineCase{"QuotedPathWithBlanks", u"orvanta.exe \"C:\\My Files\\logo.ai\" second.ai",
+                 {u"C:\\My Files\\logo.ai", u"second.ai"}},
+        LineCase{"UnquotedPathWithBlanks", u"orvanta.exe C:\\My Files\\logo.ai", {u"C:\\My", u"Files\\logo.ai"}},
+        LineCase{"ReverseSolidusBeforeClosingQuote", u"\"C:\\Program Files\\orvanta.exe\" \"C:\\dir\\\" x.ai",
+                 {u"C:\\dir\\", u"x.ai"}},
+        LineCase{"OnlyPairsOfQuotes", u"orvanta.exe \"\" \"\"", {}},
+        LineCase{"NoArgument", u"orvanta.exe", {}},
+        LineCase{"Japanese", u"orvanta.exe \"C:\\図面\\ロゴ.ai\"", {u"C:\\図面\\ロゴ.ai"}}),
+    [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+
+// A drop handle as the shell makes it: a DROPFILES block in global memory with the wide names,
+// each NUL-terminated, and one more NUL after the last.
+::HDROP MakeDrop(const std::vector<std::u16string>& names) {
+  std::u16string list;
+  for (const std::u16string& name : names) {
+    list += name;
+    list += u'\0';
+  }
+  list += u'\0';
+  const std::size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(char16_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* block = static_cast<DROPFILES*>(GlobalLock(memory));
+  block->pFiles = sizeof(DROPFILES);
+  block->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(block) + sizeof(DROPFILES), list.data(), list.size() * sizeof(char16_t));
+  GlobalUnlock(memory);
+  return static_cast<::HDROP>(memory);
+}
+
+platform::HDROP Layer(::HDROP drop) { return reinterpret_cast<platform::HDROP>(drop); }
+
+TEST(Win32ShellDrop, CountsThenCopiesCutToTheSizeLessOne) {
+  const std::u16string long_name = u"C:\\" + std::u16string(300, u'n') + u".ai";
+  ::HDROP drop = MakeDrop({long_name, u"C:\\b.eps"});
+  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0xFFFFFFFF, nullptr, 0), 2u);
+  std::array<char16_t, 260> buffer{};
+  buffer.fill(u'#');
+  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0, buffer.data(), 259), 258u);
+  EXPECT_EQ(std::u16string(buffer.data()), long_name.substr(0, 258));
+  EXPECT_EQ(buffer[258], u'\0');
+  EXPECT_EQ(buffer[259], u'#');  // nothing is written past the size
+  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 1, buffer.data(), 259), 8u);
+  EXPECT_EQ(std::u16string(buffer.data()), u"C:\\b.eps");
+  GlobalFree(drop);
+}
+
+class Win32ShellDropOnForm : public testing::Test {
+ protected:
+  void TearDown() override {
+    form_.reset();
+    Form1 = nullptr;
+  }
+  std::unique_ptr<TForm1> form_ = CreateMainForm();
+};
+
+TEST_F(Win32ShellDropOnForm, RegistersTheWindowAndTakesTheCutName) {
+  EXPECT_NE(GetWindowLongW(WindowOf(*form_), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  // A name whose first 258 code units end in ".ai": that cut name is the accepted one.
+  const std::u16string cut = u"C:\\" + std::u16string(258 - 6, u'n') + u".ai";
+  ASSERT_EQ(cut.size(), 258u);
+  PostMessageW(WindowOf(*form_), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({cut + u"x.ai"})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return form_->E_fn.Text() == cut; }));
+  EXPECT_TRUE(form_->Timer1.Enabled());
+  form_->Timer1.SetEnabled(false);
+}
+
+TEST_F(Win32ShellDropOnForm, SeveralFilesOrARefusedNameOnlyTellTheUser) {
+  BoxWatcher watcher;
+  PostMessageW(WindowOf(*form_), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({u"C:\\a.ai", u"C:\\b.ai"})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return watcher.Count() == 1; }));
+  PostMessageW(WindowOf(*form_), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({u"C:\\notes.txt"})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return watcher.Count() == 2; }));
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{u"ファイルは一度に１つのみドロップしてください"});
+  EXPECT_EQ(seen[1].texts, std::vector<std::u16string>{std::u16string(kRefusalMessage)});
+  EXPECT_EQ(form_->E_fn.Text(), u"");
+  EXPECT_FALSE(form_->Timer1.Enabled());
+}
+
+}  // namespace
