@@ -183,18 +183,6 @@ std::u16string ErrorText(int error) {
   return PathFromNative(text != nullptr ? text : "Unknown error");
 }
 
-std::u16string TrimDescription(std::u16string description) {
-  while (!description.empty() && (description.back() <= u' ' || description.back() == u'.')) {
-    description.pop_back();
-  }
-  return description;
-}
-
-std::u16string OpenFailureMessage(std::u16string_view path, int error) {
-  return u"ファイル " + AbsolutePath(path) + u" は開けません。 " + TrimDescription(ErrorText(error)) +
-         u" ";
-}
-
 }  // namespace orvanta::os
 
 namespace orvanta {
