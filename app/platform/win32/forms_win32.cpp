@@ -291,7 +291,12 @@ LRESULT CALLBACK FormWindow::WindowProcedure(::HWND window, UINT msg, WPARAM wpa
 LRESULT FormWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (const auto handler = handlers_.find(msg); handler != handlers_.end()) {
     TMessage message{msg, static_cast<std::uintptr_t>(wparam), static_cast<std::intptr_t>(lparam)};
-    Application->Guard([&] { handler->second(message); });
+    // Without an application object the window procedure's own guard is the last one.
+    if (Application != nullptr) {
+      Application->Guard([&] { handler->second(message); });
+    } else {
+      handler->second(message);
+    }
     if (msg == WM_DROPFILES) DragFinish(reinterpret_cast<::HDROP>(wparam));
     return 0;
   }
@@ -304,7 +309,11 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (const auto timer = timers_.find(wparam); timer != timers_.end()) {
         // The tick may unbind its own timer: it runs from a copy.
         const std::function<void()> tick = timer->second;
-        Application->Guard(tick);
+        if (Application != nullptr) {
+          Application->Guard(tick);
+        } else {
+          tick();
+        }
         return 0;
       }
       break;
