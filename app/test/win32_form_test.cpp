@@ -23,19 +23,10 @@ class Win32Form : public testing::Test {
     form_.reset();
     Form1 = nullptr;
   }
-  ::HWND Child(const TForm& form, const char* name) const {
-    // The controls are the window's children in creation order; the description names them.
-    static const char* const kOrder[] = {"Label1", "Label2", "Label3", "E_fn", "E_Ver", "E_Creator", "StatusBar1"};
-    const auto* form_window = win32::FormWindow::FromHandle(form.Handle());
-    for (const char* candidate : kOrder) {
-      if (std::string_view(candidate) == name) {
-        const std::wstring cls = std::string_view(name).starts_with("Label") ? L"STATIC"
-                                 : std::string_view(name).starts_with("E_") ? L"EDIT"
-                                                                            : STATUSCLASSNAMEW;
-        return form_window->Control(name, cls);
-      }
-    }
-    return nullptr;
+  // The control that the description names `name`, of the system class its kind is made with.
+  static ::HWND Child(const TForm& form, std::string_view name) {
+    const wchar_t* window_class = name.starts_with("Label") ? L"STATIC" : name.starts_with("E_") ? L"EDIT" : STATUSCLASSNAMEW;
+    return win32::FormWindow::FromHandle(form.Handle())->Control(name, window_class);
   }
   std::unique_ptr<TForm1> form_ = CreateMainForm();
 };
