@@ -1,8 +1,6 @@
 // The core of orvanta-scan: argument parsing, inspection, folder walk and output formats.
 #include "scan_cli.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -25,9 +23,28 @@ std::string JsonOptional(const std::optional<std::u16string>& text) {
   return text ? JsonString(*text) : std::string("null");
 }
 
+// Paths travel as bytes: the file system's own on POSIX, UTF-8 on Windows, whose file system
+// names are UTF-16.
+std::string PathBytes(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string utf8 = path.u8string();
+  return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
+#else
+  return path.native();
+#endif
+}
+
+fs::path FromPathBytes(const std::string& bytes) {
+#ifdef _WIN32
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()));
+#else
+  return fs::path(bytes);
+#endif
+}
+
 bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::error_code ignored;
+  return fs::is_directory(FromPathBytes(path), ignored);
 }
 
 void WalkInto(const fs::path& folder, const std::function<void(const std::string&)>& visit,
@@ -38,12 +55,12 @@ void WalkInto(const fs::path& folder, const std::function<void(const std::string
     entries.push_back(*it);
   }
   if (error) {
-    failed(folder.native(), error.message());
+    failed(PathBytes(folder), error.message());
     return;
   }
   // Sorting by the raw bytes of each name keeps the order independent of the locale.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.path().filename().native() < b.path().filename().native();
+    return PathBytes(a.path().filename()) < PathBytes(b.path().filename());
   });
   for (const fs::directory_entry& entry : entries) {
     std::error_code ignored;
@@ -54,7 +71,8 @@ void WalkInto(const fs::path& folder, const std::function<void(const std::string
       WalkInto(entry.path(), visit, failed);
       continue;
     }
-    if (IsCandidateFile(PathFromNative(entry.path().native()))) visit(entry.path().native());
+    const std::string path = PathBytes(entry.path());
+    if (IsCandidateFile(PathFromNative(path))) visit(path);
   }
 }
 
@@ -223,7 +241,7 @@ std::optional<std::string> ErrorLine(const FileResult& result) {
 
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed) {
-  WalkInto(fs::path(folder), visit, failed);
+  WalkInto(FromPathBytes(folder), visit, failed);
 }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
