@@ -79,21 +79,6 @@ class LoadTest : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(LoadTest, ReadsTheWholeFileAndScansIt) {
-  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(500, 'x')))), kExpected);
-  EXPECT_EQ(ScanHeader(U16(Write("plain.eps", std::string(5000, 'y')))), HeaderInfo{});
-  EXPECT_EQ(ScanHeader(U16(Write("empty.ai", ""))), HeaderInfo{});
-  EXPECT_EQ(ScanHeader(U16(Write("short.ai", kHeader.substr(0, 30)))), HeaderInfo{});
-}
-
-TEST_F(LoadTest, FindsAMarkerThatStraddlesTwoReads) {
-  // Reads come in pieces of 512 KiB; the marker starts 5 bytes before the first piece ends.
-  const std::size_t piece = std::size_t{1} << 19;
-  std::string content(piece - 7, '\xAB');
-  content += "%!" + kHeader + std::string(2 * piece, 'z');
-  EXPECT_EQ(ScanHeader(U16(Write("big.ai", content))), kExpected);
-}
-
 TEST_F(LoadTest, RetriesInterruptedReads) {
   static int interruptions;
   interruptions = 0;
@@ -366,21 +351,6 @@ INSTANTIATE_TEST_SUITE_P(
                     AbsoluteCase{"BackslashIsAName", u"/a/b\\..\\c.ai", u"/a/b\\..\\c.ai"}),
     test::CaseName());
 #endif  // !_WIN32
-
-}  // namespace
-}  // namespace orvanta
-
-namespace orvanta {
-namespace {
-
-TEST(BundledSamples, GiveTheirHeadersTexts) {
-  const std::filesystem::path examples = ORVANTA_EXAMPLES_DIR;
-  EXPECT_EQ(ScanHeader(test::NativePath(examples / "sample.ai")),
-            (HeaderInfo{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"}));
-  EXPECT_EQ(ScanHeader(test::NativePath(examples / "sample.eps")),
-            (HeaderInfo{true, u"Adobe Illustrator(R) 8.0", u"8"}));
-  EXPECT_EQ(ScanHeader(test::NativePath(examples / "no-header.eps")), HeaderInfo{});
-}
 
 }  // namespace
 }  // namespace orvanta

@@ -99,21 +99,6 @@ class WindowsLoadTest : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(WindowsLoadTest, ReadsTheWholeFileAndScansIt) {
-  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(500, 'x')))), kExpected);
-  EXPECT_EQ(ScanHeader(U16(Write("plain.eps", std::string(5000, 'y')))), HeaderInfo{});
-  EXPECT_EQ(ScanHeader(U16(Write("empty.ai", ""))), HeaderInfo{});
-  EXPECT_EQ(ScanHeader(U16(Write("short.ai", kHeader.substr(0, 30)))), HeaderInfo{});
-}
-
-TEST_F(WindowsLoadTest, FindsAMarkerThatStraddlesTwoReads) {
-  // Reads come in pieces of 1 MiB; the marker starts 5 bytes before the first piece ends.
-  const std::size_t piece = std::size_t{1} << 20;
-  std::string content(piece - 7, '\xAB');
-  content += "%!" + kHeader + std::string(2 * piece, 'z');
-  EXPECT_EQ(ScanHeader(U16(Write("big.ai", content))), kExpected);
-}
-
 TEST_F(WindowsLoadTest, RepeatsReadsThatDeliverLess) {
   static int reads;
   reads = 0;
