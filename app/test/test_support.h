@@ -1,7 +1,8 @@
-// Helpers for the window's tests: the live widgets behind a form, and forms made as start-up does.
+// Helpers for the window's tests: the live widgets behind a form.
 #pragma once
 
 #include "Unit1.h"
+#include "main_form.h"
 #include "form_window.h"
 
 #include <platform/application.h>
@@ -33,16 +34,6 @@ inline QWidget* WindowOf(const platform::TForm& form) {
 template <class Widget>
 Widget* ChildOf(const platform::TForm& form, const char* name) {
   return WindowOf(form)->findChild<Widget*>(QString::fromUtf8(name));
-}
-
-// Makes the main form as start-up does, with the given arguments on the command line: the
-// form is stored in Form1 before its creation handler runs under the application's guard.
-inline std::unique_ptr<TForm1> CreateMainForm(std::vector<std::u16string> arguments = {}) {
-  platform::SetParams(std::move(arguments));
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  platform::Application->Guard([&] { form->OnCreate(form.get()); });
-  return form;
 }
 
 }  // namespace orvanta::test

@@ -1,7 +1,8 @@
-// Helpers for the Win32 backend's tests: forms made as start-up does, message pumps, box watchers.
+// Helpers for the Win32 backend's tests: message pumps and box watchers.
 #pragma once
 
 #include "Unit1.h"
+#include "main_form.h"
 
 #include <platform/application.h>
 #include <platform/command_line.h>
@@ -21,16 +22,6 @@
 namespace orvanta::test {
 
 inline ::HWND WindowOf(const platform::TForm& form) { return reinterpret_cast<::HWND>(form.Handle()); }
-
-// Makes the main form as start-up does, with the given arguments: the form is stored in Form1
-// before its creation handler runs under the application's guard.
-inline std::unique_ptr<TForm1> CreateMainForm(std::vector<std::u16string> arguments = {}) {
-  platform::SetParams(std::move(arguments));
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  platform::Application->Guard([&] { form->OnCreate(form.get()); });
-  return form;
-}
 
 // Handles messages as the application's loop does until `done` answers true or the time is up;
 // returns the last answer.

@@ -69,8 +69,6 @@ int CheckSharing(int fd) {
 
 SystemCalls& Calls() { return g_calls; }
 
-void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
-
 ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   // A name the file system cannot hold is refused as the system would refuse it.
   const std::optional<std::string> native = NativeFromPath(path);

@@ -3,12 +3,6 @@
 
 #include <orvanta/header.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -57,8 +51,6 @@ std::u16string FromWide(const wchar_t* text, std::size_t size) {
 }  // namespace
 
 SystemCalls& Calls() { return g_calls; }
-
-void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
 
 ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   // The system would stop at a NUL and open another file than the one named.

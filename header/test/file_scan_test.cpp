@@ -12,10 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHeader =
-    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-    "%%For: (someone) ()\r\n";
-const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
+using test::kHeader;
+using test::kExpected;
 
 // Runs each test in a fresh folder.
 class FileScanTest : public testing::Test {

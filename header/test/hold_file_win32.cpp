@@ -1,10 +1,4 @@
 // A second process for the sharing tests: holds a file open for writing until its input closes.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {

@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 
 const std::string kHeader =
     "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n";
-const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
-
-std::u16string U16(const fs::path& path) { return PathFromNative(path.native()); }
+using test::kExpected;
+using test::NativePath;
 
 // Runs `action` in a child process and waits for it, so that the change comes from another
 // process while the scan is at a known point.
@@ -108,7 +107,7 @@ TEST_F(HostileFileTest, AFileTruncatedWhileBeingReadIsAReadError) {
     if (::truncate(g_path.c_str(), static_cast<off_t>(kPiece + 10)) != 0) _exit(1);
   };
   os::Calls().read = ReadThenChange;
-  EXPECT_EQ(Failure([] { ScanHeader(U16(g_path)); }), "EReadError: ストリームからの読み取りエラー");
+  EXPECT_EQ(Failure([] { ScanHeader(NativePath(g_path)); }), "EReadError: ストリームからの読み取りエラー");
   EXPECT_EQ(g_delivered, kPiece + 10);
 }
 
@@ -119,14 +118,14 @@ TEST_F(HostileFileTest, AFileThatGrowsWhileBeingReadGivesItsFirstBytes) {
     std::ofstream(g_path, std::ios::binary | std::ios::app) << kHeader << std::string(100, 'y');
   };
   os::Calls().read = ReadThenChange;
-  EXPECT_EQ(ScanHeader(U16(g_path)), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(NativePath(g_path)), HeaderInfo{});
   EXPECT_EQ(g_delivered, before.size());
   EXPECT_GT(fs::file_size(g_path), before.size());
 
   // A header within the first bytes is found as usual.
   g_path = Write("grows2.ai", std::string(kPiece, 'x') + kHeader + std::string(kPiece, 'z'));
   g_change = [] { std::ofstream(g_path, std::ios::binary | std::ios::app) << std::string(50, 'w'); };
-  EXPECT_EQ(ScanHeader(U16(g_path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(g_path)), kExpected);
 }
 
 TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
@@ -146,7 +145,7 @@ TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
         ::geteuid() == 0) {
       report = "cannot become another user";
     } else {
-      report = Failure([&] { ScanHeader(U16(path)); });
+      report = Failure([&] { ScanHeader(NativePath(path)); });
     }
     const bool written = ::write(channel[1], report.data(), report.size()) ==
                          static_cast<ssize_t>(report.size());
@@ -164,7 +163,7 @@ TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
   if (report == "cannot become another user") GTEST_SKIP() << report;
   EXPECT_EQ(report, "other: ファイル " + path.string() + " は開けません。 Permission denied ");
   // The owner still reads it.
-  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
 }
 
 TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
@@ -174,11 +173,11 @@ TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
   std::string content(at, '\xAB');
   content += "%!" + kHeader;
   content.resize(48 * kPiece, 'z');
-  EXPECT_EQ(ScanHeader(U16(Write("large.eps", content))), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(Write("large.eps", content))), kExpected);
   // Near-misses that pass the quick test of the first and last byte, all the way through.
   std::string near_misses;
   while (near_misses.size() < 48 * kPiece) near_misses += "PS-adobe-3.0";
-  EXPECT_EQ(ScanHeader(U16(Write("near-misses.eps", near_misses))), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(NativePath(Write("near-misses.eps", near_misses))), HeaderInfo{});
 }
 
 }  // namespace

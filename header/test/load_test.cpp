@@ -30,12 +30,10 @@ namespace {
 #ifndef _WIN32
 namespace fs = std::filesystem;
 
-const std::string kHeader =
-    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-    "%%For: (someone) ()\r\n";
-const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
-
-std::u16string U16(const fs::path& path) { return PathFromNative(path.native()); }
+using test::kHeader;
+using test::kExpected;
+using test::FailureMessage;
+using test::NativePath;
 
 // Runs each test in a fresh folder under the C locale, with the real system calls.
 class LoadTest : public testing::Test {
@@ -61,18 +59,8 @@ class LoadTest : public testing::Test {
     return path;
   }
 
-  std::u16string FailureMessage(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
-  }
-
   std::u16string OpenFailure(const fs::path& path, std::u16string_view description) {
-    return u"ファイル " + U16(path) + u" は開けません。 " + std::u16string(description) + u" ";
+    return u"ファイル " + NativePath(path) + u" は開けません。 " + std::u16string(description) + u" ";
   }
 
   os::SystemCalls saved_{};
@@ -89,7 +77,7 @@ TEST_F(LoadTest, RetriesInterruptedReads) {
     }
     return ::read(fd, buffer, std::min<std::size_t>(size, 7));  // short reads, too
   };
-  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
   EXPECT_GT(interruptions, 20);
 }
 
@@ -110,7 +98,7 @@ void CountOpenFiles() {
 
 TEST_F(LoadTest, ReadFailuresAreReadErrorsAndCloseTheFile) {
   CountOpenFiles();
-  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')));
+  const std::u16string path = NativePath(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')));
 
   os::Calls().read = [](int, void*, std::size_t) -> ssize_t {
     errno = EIO;
@@ -138,13 +126,13 @@ TEST_F(LoadTest, ReadsOnlyTheSizeTheFileHadWhenOpened) {
     info->st_size = 100;
     return result;
   };
-  EXPECT_EQ(ScanHeader(U16(Write("grows.ai", std::string(200, 'x') + "%!" + kHeader))), HeaderInfo{});
+  EXPECT_EQ(ScanHeader(NativePath(Write("grows.ai", std::string(200, 'x') + "%!" + kHeader))), HeaderInfo{});
 }
 
 TEST_F(LoadTest, NoMemoryIsOutOfMemory) {
   CountOpenFiles();
   os::Calls().allocate = [](std::size_t) -> void* { return nullptr; };
-  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader));
+  const std::u16string path = NativePath(Write("logo.ai", "%!" + kHeader));
   EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"メモリが足りません");
   EXPECT_THROW(ScanHeader(path), EOutOfMemory);
   EXPECT_EQ(g_open_files, 0);
@@ -164,10 +152,10 @@ TEST_F(LoadTest, FilesOfTwoGibibytesOrMoreAreStreamErrorsWithoutTakingMemory) {
     { std::ofstream(path, std::ios::binary) << "%!" << kHeader; }
     fs::resize_file(path, static_cast<std::uintmax_t>(size));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }),
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }),
               u"メモリーストリームを拡張しているときにメモリーが不足しました")
         << size;
-    EXPECT_THROW(ScanHeader(U16(path)), EStreamError);
+    EXPECT_THROW(ScanHeader(NativePath(path)), EStreamError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
   EXPECT_EQ(allocations, 0);
@@ -179,16 +167,16 @@ TEST_F(LoadTest, OpenFailuresNameTheAbsolutePathAndTheSystemsReason) {
   fs::create_directory(dir_ / "folder.eps");
   ASSERT_EQ(::mkfifo((dir_ / "pipe.eps").c_str(), 0600), 0);
 
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing.ai")); }),
             OpenFailure(dir_ / "missing.ai", u"No such file or directory"));
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "folder.eps")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "folder.eps")); }),
             OpenFailure(dir_ / "folder.eps", u"Is a directory"));
   // A FIFO must neither block the open nor be read.
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "pipe.eps")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "pipe.eps")); }),
             OpenFailure(dir_ / "pipe.eps", u"No such device or address"));
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing" / "x.ai")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing" / "x.ai")); }),
             OpenFailure(dir_ / "missing" / "x.ai", u"No such file or directory"));
-  EXPECT_THROW(ScanHeader(U16(dir_ / "missing.ai")), EFOpenError);
+  EXPECT_THROW(ScanHeader(NativePath(dir_ / "missing.ai")), EFOpenError);
   EXPECT_EQ(g_open_files, 0);
 }
 
@@ -202,12 +190,12 @@ TEST_F(LoadTest, DevicesAndSocketsAreOpenFailures) {
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(socket_path)); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(socket_path)); }),
             OpenFailure(socket_path, u"No such device or address"));
   ::close(sock);
 
   fs::create_symlink("/dev/zero", dir_ / "link.ai");
-  EXPECT_THROW(ScanHeader(U16(dir_ / "link.ai")), EFOpenError);
+  EXPECT_THROW(ScanHeader(NativePath(dir_ / "link.ai")), EFOpenError);
 }
 
 TEST_F(LoadTest, RelativePathsAreShownAbsoluteAndNormalised) {
@@ -220,16 +208,16 @@ TEST_F(LoadTest, RelativePathsAreShownAbsoluteAndNormalised) {
 }
 
 TEST_F(LoadTest, NamesTheFileSystemCannotHoldAreOpenFailures) {
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_) + u"/\xD800.ai"); }),
-            u"ファイル " + U16(dir_) + u"/\xD800.ai は開けません。 Invalid or incomplete multibyte or wide character ");
-  const std::u16string too_long = U16(dir_) + u"/" + std::u16string(PATH_MAX, u'a') + u".ai";
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_) + u"/\xD800.ai"); }),
+            u"ファイル " + NativePath(dir_) + u"/\xD800.ai は開けません。 Invalid or incomplete multibyte or wide character ");
+  const std::u16string too_long = NativePath(dir_) + u"/" + std::u16string(PATH_MAX, u'a') + u".ai";
   EXPECT_EQ(FailureMessage([&] { ScanHeader(too_long); }), OpenFailure(PathFromNative(ToUtf8(too_long)), u"File name too long"));
 }
 
 TEST_F(LoadTest, OpensNamesThatAreNotUtf8) {
   // Such bytes travel as U+DC80..U+DCFF and come back unchanged.
   const fs::path path = Write("caf\xE9.ai", "%!" + kHeader);
-  const std::u16string name = U16(path);
+  const std::u16string name = NativePath(path);
   EXPECT_NE(name.find(u'\xDCE9'), std::u16string::npos);
   EXPECT_EQ(ScanHeader(name), kExpected);
 }
@@ -238,7 +226,7 @@ TEST_F(LoadTest, UnreadableFileIsAnOpenFailure) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user to check this";
   const fs::path path = Write("secret.ai", "%!" + kHeader);
   fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), OpenFailure(path, u"Permission denied"));
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), OpenFailure(path, u"Permission denied"));
 }
 
 // Starts a child that holds the file as `hold` says and waits until told to end.
@@ -280,14 +268,14 @@ TEST_F(LoadTest, AFileAnotherProcessHoldsForWritingIsRefused) {
   const std::u16string busy = OpenFailure(path, u"Device or resource busy");
   {
     Holder writer(path, [](int) {});
-    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), busy);
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), busy);
   }
   {
     Holder locker(path, [](int fd) { ::flock(fd, LOCK_EX); });
-    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), busy);
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), busy);
   }
   // Once the other process has let go, the file opens, and the scan leaves no lock behind.
-  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
   const int fd = ::open(path.c_str(), O_RDONLY);
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ::close(fd);
@@ -297,7 +285,7 @@ TEST_F(LoadTest, ReadersDoNotConflict) {
   const fs::path path = Write("shared.ai", "%!" + kHeader);
   const int reader = ::open(path.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(reader, LOCK_SH), 0);
-  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
   ::close(reader);
 }
 
@@ -308,7 +296,7 @@ TEST_F(LoadTest, TheSystemsReasonIsInTheUsersLanguage) {
     GTEST_SKIP() << "the ja_JP.UTF-8 locale is not installed";
   }
   ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
-  const std::u16string message = FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); });
+  const std::u16string message = FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing.ai")); });
   if (message == OpenFailure(dir_ / "missing.ai", u"No such file or directory")) {
     GTEST_SKIP() << "the C library's Japanese messages are not installed";
   }

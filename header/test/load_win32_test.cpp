@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -24,12 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHeader =
-    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-    "%%For: (someone) ()\r\n";
-const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
-
-std::u16string U16(const fs::path& path) { return test::NativePath(path); }
+using test::kHeader;
+using test::kExpected;
+using test::FailureMessage;
+using test::NativePath;
 
 // The system's own description of an error, asked for here independently of the library.
 std::u16string SystemText(DWORD error) {
@@ -42,17 +34,7 @@ std::u16string SystemText(DWORD error) {
 }
 
 std::u16string OpenFailure(const fs::path& path, DWORD error) {
-  return u"ファイル " + U16(path) + u" は開けません。 " + SystemText(error) + u" ";
-}
-
-std::u16string FailureMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
+  return u"ファイル " + NativePath(path) + u" は開けません。 " + SystemText(error) + u" ";
 }
 
 // Counts the handles the loader opens and closes, so that every path can be checked to close
@@ -106,12 +88,12 @@ TEST_F(WindowsLoadTest, RepeatsReadsThatDeliverLess) {
     ++reads;
     return ::ReadFile(file, buffer, std::min<unsigned long>(size, 7), got, nullptr);
   };
-  EXPECT_EQ(ScanHeader(U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
   EXPECT_GT(reads, 20);
 }
 
 TEST_F(WindowsLoadTest, FailedOrEmptyReadsAreReadErrors) {
-  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')));
+  const std::u16string path = NativePath(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')));
 
   os::Calls().readFile = [](void*, void*, unsigned long, unsigned long* got) -> int {
     *got = 0;
@@ -136,7 +118,7 @@ TEST_F(WindowsLoadTest, FailedOrEmptyReadsAreReadErrors) {
 
 TEST_F(WindowsLoadTest, NoMemoryIsOutOfMemory) {
   os::Calls().allocate = [](std::size_t) -> void* { return nullptr; };
-  const std::u16string path = U16(Write("logo.ai", "%!" + kHeader));
+  const std::u16string path = NativePath(Write("logo.ai", "%!" + kHeader));
   EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"メモリが足りません");
   EXPECT_THROW(ScanHeader(path), EOutOfMemory);
 }
@@ -153,10 +135,10 @@ TEST_F(WindowsLoadTest, FilesOfTwoGibibytesOrMoreAreStreamErrorsWithoutTakingMem
                                     (std::uintmax_t{1} << 32) + 40}) {
     const fs::path path = Write("huge.eps", "%!" + kHeader);
     fs::resize_file(path, size);
-    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }),
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }),
               u"メモリーストリームを拡張しているときにメモリーが不足しました")
         << size;
-    EXPECT_THROW(ScanHeader(U16(path)), EStreamError);
+    EXPECT_THROW(ScanHeader(NativePath(path)), EStreamError);
     fs::remove(path);
   }
   EXPECT_EQ(allocations, 0);
@@ -166,15 +148,15 @@ TEST_F(WindowsLoadTest, OpenFailuresNameTheAbsolutePathAndTheSystemsReason) {
   fs::create_directory(dir_ / "folder.eps");
   // Each description is the system's text, without its closing full stop and line break.
   EXPECT_FALSE(SystemText(ERROR_FILE_NOT_FOUND).empty());
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing.ai")); }),
             OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing" / "x.ai")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing" / "x.ai")); }),
             OpenFailure(dir_ / "missing" / "x.ai", ERROR_PATH_NOT_FOUND));
   // Without backup semantics a folder cannot be opened as a file.
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "folder.eps")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "folder.eps")); }),
             OpenFailure(dir_ / "folder.eps", ERROR_ACCESS_DENIED));
-  EXPECT_THROW(ScanHeader(U16(dir_ / "missing.ai")), EFOpenError);
-  EXPECT_THROW(ScanHeader(U16(dir_ / "folder.eps")), EFOpenError);
+  EXPECT_THROW(ScanHeader(NativePath(dir_ / "missing.ai")), EFOpenError);
+  EXPECT_THROW(ScanHeader(NativePath(dir_ / "folder.eps")), EFOpenError);
 }
 
 TEST_F(WindowsLoadTest, ASizeThatCannotBeHadIsAnOpenFailure) {
@@ -183,13 +165,13 @@ TEST_F(WindowsLoadTest, ASizeThatCannotBeHadIsAnOpenFailure) {
     ::SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   };
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), OpenFailure(path, ERROR_INVALID_FUNCTION));
-  EXPECT_THROW(ScanHeader(U16(path)), EFOpenError);
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), OpenFailure(path, ERROR_INVALID_FUNCTION));
+  EXPECT_THROW(ScanHeader(NativePath(path)), EFOpenError);
 }
 
 TEST_F(WindowsLoadTest, ANameWithANulIsRefusedRatherThanCut) {
   Write("logo.ai", "%!" + kHeader);
-  const std::u16string path = U16(dir_ / "logo.ai") + std::u16string(1, u'\0') + u".eps";
+  const std::u16string path = NativePath(dir_ / "logo.ai") + std::u16string(1, u'\0') + u".eps";
   EXPECT_THROW(ScanHeader(path), EFOpenError);
   const std::u16string message = FailureMessage([&] { ScanHeader(path); });
   EXPECT_NE(message.find(SystemText(ERROR_INVALID_NAME)), std::u16string::npos);
@@ -213,7 +195,7 @@ TEST_F(WindowsLoadTest, TheSystemsReasonIsInTheUsersLanguage) {
   const std::u16string description = SystemText(ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(std::any_of(description.begin(), description.end(), [](char16_t c) { return c >= 0x3000; }))
       << test::Printable(description);
-  EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(dir_ / "missing.ai")); }),
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(dir_ / "missing.ai")); }),
             OpenFailure(dir_ / "missing.ai", ERROR_FILE_NOT_FOUND));
 }
 
@@ -296,10 +278,10 @@ TEST_F(WindowsLoadTest, AFileAnotherProcessHoldsForWritingIsRefused) {
   {
     const OtherProcess writer(path);
     ASSERT_TRUE(writer.holding());
-    EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }), OpenFailure(path, ERROR_SHARING_VIOLATION));
-    EXPECT_THROW(ScanHeader(U16(path)), EFOpenError);
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), OpenFailure(path, ERROR_SHARING_VIOLATION));
+    EXPECT_THROW(ScanHeader(NativePath(path)), EFOpenError);
   }
-  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
 }
 
 struct SharingCase {
@@ -321,15 +303,15 @@ TEST_P(SharingTest, OthersMayReadButNoneMayWrite) {
     const OtherHandle other(path, GetParam().access, GetParam().share);
     ASSERT_TRUE(other.valid());
     if (GetParam().refused) {
-      EXPECT_EQ(FailureMessage([&] { ScanHeader(U16(path)); }),
+      EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }),
                 OpenFailure(path, ERROR_SHARING_VIOLATION));
     } else {
-      EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+      EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
     }
   }
   // Once the other has let go the file opens, and the scan's own handle is gone afterwards:
   // nothing keeps a writer that shuts everyone out from opening it.
-  EXPECT_EQ(ScanHeader(U16(path)), kExpected);
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
   const OtherHandle exclusive(path, GENERIC_READ | GENERIC_WRITE, 0);
   EXPECT_TRUE(exclusive.valid());
 }
@@ -407,7 +389,7 @@ TEST_F(WindowsLoadTest, TheHeaderIsDecodedWithTheAnsiCodePage) {
     case 1252: expected = u"\u201C\u00FA\u2013{"; break;
     default: GTEST_SKIP() << "no expectation for code page " << ::GetACP();
   }
-  const HeaderInfo info = ScanHeader(U16(path));
+  const HeaderInfo info = ScanHeader(NativePath(path));
   ASSERT_TRUE(info.fileVersion);
   EXPECT_EQ(test::Printable(*info.fileVersion), test::Printable(expected));
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -28,6 +29,23 @@ inline std::u16string NativePath(const std::filesystem::path& path) {
 #else
   return PathFromNative(path.native());
 #endif
+}
+
+// A header as the drawing program writes it, and what the scan makes of it.
+inline const std::string kHeader =
+    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
+    "%%For: (someone) ()\r\n";
+inline const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
+
+// Returns the message of the failure that `action` raises; a test without one fails.
+inline std::u16string FailureMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
 }
 
 // Names each case of a table after its `name` field.

@@ -16,6 +16,21 @@ std::u16string ErrorBoxText(std::u16string_view message) {
   return text;
 }
 
+std::u16string MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  return DecodeBytes(error.what(), "UTF-8");
+}
+
+std::u16string CurrentFailureMessage() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  } catch (...) {
+    return {};
+  }
+}
+
 void TApplication::SetMainFormOnTaskBar(bool value) { main_form_on_taskbar_ = value; }
 
 void TApplication::SetTitle(std::u16string title) { title_ = std::move(title); }

@@ -37,11 +37,6 @@ class GuardedApplication : public QApplication {
   }
 };
 
-std::u16string MessageOf(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
-  return qt::ToU16(QString::fromUtf8(error.what()));
-}
-
 // A box with plain text only: file names in messages must never be read as markup.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
              const QString& button_text) {
@@ -153,14 +148,8 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    QString text;
-    try {
-      throw;
-    } catch (const std::exception& error) {
-      text = qt::FromU16(MessageOf(error));
-    } catch (...) {
-    }
-    ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, text, u"OK"_qs);
+    ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, qt::FromU16(CurrentFailureMessage()),
+            u"OK"_qs);
     return 1;
   }
   return 0;

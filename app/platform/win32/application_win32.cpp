@@ -19,11 +19,6 @@ namespace {
 
 constexpr wchar_t kStyleType[] = L"VCLSTYLE";
 
-std::u16string MessageOf(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
-  return PathFromNative(error.what());
-}
-
 // The window that is active on this thread, which a box keeps from input while it is open.
 ::HWND BoxOwner() { return GetActiveWindow(); }
 
@@ -153,14 +148,8 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    std::u16string text;
-    try {
-      throw;
-    } catch (const std::exception& error) {
-      text = MessageOf(error);
-    } catch (...) {
-    }
-    MessageBoxW(nullptr, win32::Wide(text).c_str(), L"アプリケーションエラー", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, win32::Wide(CurrentFailureMessage()).c_str(), L"アプリケーションエラー",
+                MB_OK | MB_ICONERROR);
     return 1;
   }
   return 0;

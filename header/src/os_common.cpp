@@ -1,7 +1,11 @@
-// The open-failure message, the same on every system.
+// The parts of the operating-system services that are the same on every system.
 #include "os.h"
 
+#include <cstdlib>
+
 namespace orvanta::os {
+
+void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
 
 std::u16string TrimDescription(std::u16string description) {
   while (!description.empty() && (description.back() <= u' ' || description.back() == u'.')) {
