@@ -47,8 +47,11 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(FromPathBytes(path), ignored);
 }
 
-void WalkInto(const fs::path& folder, const std::function<void(const std::string&)>& visit,
-              const std::function<void(const std::string&, const std::string&)>& failed) {
+// Returns a folder's entries sorted by the raw bytes of their names, which keeps the order
+// independent of the locale; reports a folder that cannot be read and returns nothing.
+std::optional<std::vector<fs::directory_entry>> SortedEntries(
+    const fs::path& folder,
+    const std::function<void(const std::string&, const std::string&)>& failed) {
   std::error_code error;
   std::vector<fs::directory_entry> entries;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -56,24 +59,12 @@ void WalkInto(const fs::path& folder, const std::function<void(const std::string
   }
   if (error) {
     failed(PathBytes(folder), error.message());
-    return;
+    return std::nullopt;
   }
-  // Sorting by the raw bytes of each name keeps the order independent of the locale.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return PathBytes(a.path().filename()) < PathBytes(b.path().filename());
   });
-  for (const fs::directory_entry& entry : entries) {
-    std::error_code ignored;
-    if (entry.is_symlink(ignored)) {
-      // Links to folders are left alone so that a link cycle cannot make the walk endless.
-      if (fs::is_directory(entry.path(), ignored)) continue;
-    } else if (entry.is_directory(ignored)) {
-      WalkInto(entry.path(), visit, failed);
-      continue;
-    }
-    const std::string path = PathBytes(entry.path());
-    if (IsCandidateFile(PathFromNative(path))) visit(path);
-  }
+  return entries;
 }
 
 }  // namespace
@@ -241,7 +232,36 @@ std::optional<std::string> ErrorLine(const FileResult& result) {
 
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed) {
-  WalkInto(FromPathBytes(folder), visit, failed);
+  // The folders being walked, outermost first, each with the next entry to look at: depth
+  // costs heap, not stack, so no tree is too deep for the walk.
+  struct Level {
+    std::vector<fs::directory_entry> entries;
+    std::size_t next = 0;
+  };
+  std::vector<Level> levels;
+  if (auto entries = SortedEntries(FromPathBytes(folder), failed)) {
+    levels.push_back({std::move(*entries)});
+  }
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.entries.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const fs::directory_entry entry = std::move(level.entries[level.next++]);
+    std::error_code ignored;
+    if (entry.is_symlink(ignored)) {
+      // Links to folders are left alone so that a link cycle cannot make the walk endless.
+      if (fs::is_directory(entry.path(), ignored)) continue;
+    } else if (entry.is_directory(ignored)) {
+      if (auto entries = SortedEntries(entry.path(), failed)) {
+        levels.push_back({std::move(*entries)});  // `level` is not used past this point
+      }
+      continue;
+    }
+    const std::string path = PathBytes(entry.path());
+    if (IsCandidateFile(PathFromNative(path))) visit(path);
+  }
 }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
