@@ -45,7 +45,7 @@ std::string FormFile() { return ProgramFile(kRcData, L"TFORM1", ORVANTA_FORM_FIL
 
 struct ControlCase {
   const char* name;
-  const char* class_name;
+  const char* className;
   FormRect geometry;
   std::u16string text;  // "text" of a label, "SimpleText" of a status bar
   bool read_only;
@@ -61,9 +61,9 @@ TEST_P(FormDescriptionControls, ComeInTheOrderOfCreationWithTheirDesign) {
   ASSERT_LT(index, form.controls.size());
   const WidgetDescription& control = form.controls[index];
   EXPECT_EQ(control.name, expected.name);
-  EXPECT_EQ(control.class_name, expected.class_name);
+  EXPECT_EQ(control.className, expected.className);
   EXPECT_EQ(control.geometry, expected.geometry);
-  const char* text_property = std::string_view(expected.class_name) == "QStatusBar" ? "SimpleText" : "text";
+  const char* text_property = std::string_view(expected.className) == "QStatusBar" ? "SimpleText" : "text";
   EXPECT_EQ(control.Text(text_property).value_or(u""), expected.text);
   EXPECT_EQ(control.Flag("readOnly"), expected.read_only);
 }
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormDescription, ReadsTheProgramsFormProperties) {
   const FormDescription form = ParseFormDescription(FormFile());
-  EXPECT_EQ(form.form_class, "TForm1");
+  EXPECT_EQ(form.formClass, "TForm1");
   EXPECT_EQ(form.form.name, "Form1");
   EXPECT_EQ(form.form.geometry, (FormRect{0, 0, 621, 127}));
   EXPECT_EQ(form.form.Text("windowTitle"), u"Illustrator®ファイルのファイルバージョン確認");
@@ -93,7 +93,7 @@ TEST(FormDescription, ReadsTheProgramsFormProperties) {
   EXPECT_EQ(form.form.Number("Timer1.Interval", 0), 50);
   EXPECT_FALSE(form.form.Flag("Timer1.Enabled"));
   EXPECT_EQ(form.controls.size(), 7u);
-  EXPECT_EQ(form.tab_order, (std::vector<std::string>{"E_fn", "E_Ver", "E_Creator"}));
+  EXPECT_EQ(form.tabOrder, (std::vector<std::string>{"E_fn", "E_Ver", "E_Creator"}));
   ASSERT_NE(form.Control("E_Ver"), nullptr);
   EXPECT_EQ(form.Control("E_Ver")->geometry.y, 40);
   EXPECT_EQ(form.Control("Timer1"), nullptr);
@@ -108,7 +108,7 @@ TEST(FormDescription, DecodesReferencesSectionsAndComments) {
       "<property name=\"n\"><number> 7</number></property>"
       "<widget class=\"QLabel\" name=\"L\"><property name=\"text\"><string><![CDATA[<x> & y]]></string></property></widget>"
       "<widget class=\"QLabel\" name=\"Empty\"/></widget></ui>\n<!-- end -->\n");
-  EXPECT_EQ(form.form_class, "T&Form");
+  EXPECT_EQ(form.formClass, "T&Form");
   EXPECT_EQ(form.form.Text("windowTitle"), u"a <b> \"c\" 'd' ファ");
   EXPECT_EQ(form.form.Number("n", -1), -1);  // blanks make no number
   ASSERT_EQ(form.controls.size(), 2u);

@@ -32,24 +32,6 @@ struct Element {
   throw std::runtime_error("form description: " + std::string(what) + " at byte " + std::to_string(at));
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 class Reader {
  public:
   explicit Reader(std::string_view xml) : xml_(xml) {}
@@ -131,7 +113,7 @@ class Reader {
           (value >= 0xD800 && value <= 0xDFFF)) {
         Malformed("bad character reference", pos_);
       }
-      AppendUtf8(out, value);
+      AppendUtf8(out, static_cast<char32_t>(value));
     } else {
       Malformed("unknown entity", pos_);
     }
@@ -224,7 +206,7 @@ int ToInt(const std::string& text, std::size_t at) {
 
 WidgetDescription ReadWidget(const Element& widget) {
   WidgetDescription out;
-  out.class_name = widget.Attribute("class");
+  out.className = widget.Attribute("class");
   out.name = widget.Attribute("name");
   for (const auto& child : widget.children) {
     if (child->name != "property") continue;
@@ -290,14 +272,14 @@ FormDescription ParseFormDescription(std::string_view xml) {
   const Element* top = root->Child("widget");
   if (top == nullptr) throw std::runtime_error("form description: no top-level widget");
   FormDescription out;
-  if (const Element* form_class = root->Child("class")) out.form_class = form_class->text;
+  if (const Element* formClass = root->Child("class")) out.formClass = formClass->text;
   out.form = ReadWidget(*top);
   for (const auto& child : top->children) {
     if (child->name == "widget") out.controls.push_back(ReadWidget(*child));
   }
   if (const Element* tabstops = root->Child("tabstops")) {
     for (const auto& tabstop : tabstops->children) {
-      if (tabstop->name == "tabstop") out.tab_order.push_back(tabstop->text);
+      if (tabstop->name == "tabstop") out.tabOrder.push_back(tabstop->text);
     }
   }
   return out;

@@ -21,7 +21,7 @@ struct FormRect {
 
 // One widget of the description: the form itself or one of its controls.
 struct WidgetDescription {
-  std::string class_name;
+  std::string className;
   std::string name;
   FormRect geometry;
   // Each property's value as text: strings, numbers, booleans and enumerations alike.
@@ -37,12 +37,12 @@ struct WidgetDescription {
 
 struct FormDescription {
   // The class the form is made for (the description's <class>).
-  std::string form_class;
+  std::string formClass;
   WidgetDescription form;
   // The form's direct children, in the order in which they are created.
   std::vector<WidgetDescription> controls;
   // The names of the controls in tab order.
-  std::vector<std::string> tab_order;
+  std::vector<std::string> tabOrder;
 
   // Returns the control named `name`, or null.
   const WidgetDescription* Control(std::string_view name) const;

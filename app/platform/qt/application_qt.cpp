@@ -1,5 +1,7 @@
 // The application object, its boxes and the style manager on Qt Widgets.
+#include "failure_texts.h"
 #include "form_window.h"
+#include "style_sheet.h"
 #include "text_qt.h"
 
 #include <platform/application.h>
@@ -86,49 +88,46 @@ void TApplication::Run() {
 void TApplication::ShowException(const std::exception& error) noexcept {
   try {
     ShowBox(QMessageBox::Critical, qt::FromU16(title_), qt::FromU16(ErrorBoxText(MessageOf(error))),
-            u"OK"_qs);
+            qt::FromU16(kOkButtonText));
   } catch (...) {
     std::fputs("orvanta: could not show an error\n", stderr);
   }
 }
 
 void ShowMessage(std::u16string_view text) {
-  ShowBox(QMessageBox::NoIcon, qt::FromU16(Application->Title()), qt::FromU16(text), u"OK"_qs);
+  ShowBox(QMessageBox::NoIcon, qt::FromU16(Application->Title()), qt::FromU16(text), qt::FromU16(kOkButtonText));
 }
 
 bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
-  // Each style the program carries is a style sheet whose first line holds its name: "/* name */".
   const QString wanted = qt::FromU16(name);
   const QDir styles(u":/styles"_qs);
   for (const QString& entry : styles.entryList(QDir::Files)) {
     QFile file(styles.filePath(entry));
     if (!file.open(QIODevice::ReadOnly)) continue;
-    const QString sheet = QString::fromUtf8(file.readAll());
-    const QString first_line = sheet.section(u'\n', 0, 0).trimmed();
-    if (!first_line.startsWith(u"/*") || !first_line.endsWith(u"*/")) continue;
-    const QString stored_name = first_line.mid(2, first_line.size() - 4).trimmed();
-    if (stored_name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    const QByteArray sheet = file.readAll();
+    const std::optional<std::string> stored = StyleSheetName({sheet.constData(), static_cast<std::size_t>(sheet.size())});
+    if (!stored || qt::FromUtf8(*stored).compare(wanted, Qt::CaseInsensitive) != 0) continue;
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
-    qApp->setStyleSheet(sheet);
+    qApp->setStyleSheet(QString::fromUtf8(sheet));
     return true;
   }
   if (show_error) {
-    ShowBox(QMessageBox::Critical, u"エラー"_qs, u"スタイル '"_qs + wanted + u"' が見つかりません"_qs,
-            u"閉じる(&C)"_qs);
+    ShowBox(QMessageBox::Critical, qt::FromU16(kStyleErrorCaption), qt::FromU16(StyleNotFoundText(name)),
+            qt::FromU16(kCloseButtonText));
   }
   return false;
 }
 
 struct ApplicationHost::Impl {
-  explicit Impl(char* program) : qt_argv{program, nullptr}, qt_application(qt_argc, qt_argv.data()) {
+  explicit Impl(char* program) : qtArgv{program, nullptr}, qtApplication(qtArgc, qtArgv.data()) {
     Application = &application;
   }
   ~Impl() { Application = nullptr; }
 
   // The arguments are the program's own: Qt is given none, so a file's name is never an option.
-  int qt_argc = 1;
-  std::array<char*, 2> qt_argv;
-  GuardedApplication qt_application;
+  int qtArgc = 1;
+  std::array<char*, 2> qtArgv;
+  GuardedApplication qtApplication;
   TApplication application;
 };
 
@@ -148,8 +147,8 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    ShowBox(QMessageBox::Critical, u"アプリケーションエラー"_qs, qt::FromU16(CurrentFailureMessage()),
-            u"OK"_qs);
+    ShowBox(QMessageBox::Critical, qt::FromU16(kStartupFailureCaption), qt::FromU16(CurrentFailureMessage()),
+            qt::FromU16(kOkButtonText));
     return 1;
   }
   return 0;

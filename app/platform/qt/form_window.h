@@ -38,7 +38,7 @@ class FormWindow : public QWidget {
   void Dispatch(TMessage& message);
 
   void SetAcceptFiles(bool accept);
-  bool AcceptsFiles() const { return accept_files_; }
+  bool AcceptsFiles() const { return acceptFiles_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -54,7 +54,7 @@ class FormWindow : public QWidget {
   void PlaceStatusBars();
 
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
-  bool accept_files_ = false;
+  bool acceptFiles_ = false;
 };
 
 }  // namespace orvanta::platform::qt

@@ -2,6 +2,8 @@
 #include "form_window.h"
 
 #include "drop_files.h"
+#include "failure_texts.h"
+#include "form_rules.h"
 #include "text_qt.h"
 
 #include <platform/application.h>
@@ -60,13 +62,13 @@ std::vector<std::u16string> LocalFiles(const QMimeData* data) {
 std::unique_ptr<FormWindow> FormWindow::Load(std::string_view resource) {
   QFile file(u":/forms/"_qs + FromUtf8(resource) + u".ui"_qs);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw EFOpenError(u"フォーム " + ToU16(FromUtf8(resource)) + u" が見つかりません");
+    throw EFOpenError(FormNotFoundText(resource));
   }
   FormLoader loader;
   std::unique_ptr<QWidget> widget(loader.load(&file));
   auto* window = dynamic_cast<FormWindow*>(widget.get());
   if (window == nullptr) {
-    throw EFOpenError(u"フォーム " + ToU16(FromUtf8(resource)) + u" を読み込めません");
+    throw EFOpenError(FormUnreadableText(resource));
   }
   widget.release();
   std::unique_ptr<FormWindow> form(window);
@@ -77,7 +79,7 @@ std::unique_ptr<FormWindow> FormWindow::Load(std::string_view resource) {
 FormWindow::FormWindow(QWidget* parent) : QWidget(parent) {}
 
 void FormWindow::ThrowMissingControl(std::string_view name) {
-  throw EFOpenError(u"コントロール " + ToU16(FromUtf8(name)) + u" がフォームにありません");
+  throw EFOpenError(MissingControlText(name));
 }
 
 // Applies what a Designer form file cannot say by itself: its dynamic properties.
@@ -86,10 +88,12 @@ void FormWindow::ApplyDescription() {
   setAttribute(Qt::WA_Moved, false);
 
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  const QStringList icons = property("BorderIcons").toString().split(u',', Qt::SkipEmptyParts);
-  if (icons.contains(u"biSystemMenu")) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (icons.contains(u"biMinimize")) flags |= Qt::WindowMinimizeButtonHint;
-  if (icons.contains(u"biMaximize")) flags |= Qt::WindowMaximizeButtonHint;
+  const QVariant icon_list = property("BorderIcons");
+  const BorderIcons icons =
+      ParseBorderIcons(icon_list.isValid() ? std::optional(ToU16(icon_list.toString())) : std::nullopt);
+  if (icons.systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (icons.minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (icons.maximize) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 
   if (const int height = property("FontHeight").toInt(); height != 0) {
@@ -114,26 +118,29 @@ void FormWindow::FitLabels() {
     if (label->parentWidget() == this) labels.push_back(label);
   }
   if (labels.isEmpty()) return;
+  std::vector<std::u16string> captions;
+  std::vector<LabelText> texts;
+  for (const QLabel* label : labels) captions.push_back(ToU16(label->text()));
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    texts.push_back({captions[static_cast<std::size_t>(i)], labels[i]->width()});
+  }
   QFont label_font = font();
-  for (int size = label_font.pixelSize(); size > 6; --size) {
-    label_font.setPixelSize(size);
-    const QFontMetrics metrics(label_font);
-    if (std::all_of(labels.begin(), labels.end(), [&](const QLabel* label) {
-          return metrics.horizontalAdvance(label->text()) <= label->width();
-        })) {
-      break;
-    }
+  // A font given in points has no pixel size to fit and keeps its own.
+  if (const int design = label_font.pixelSize(); design > 0) {
+    label_font.setPixelSize(FittingLabelSize(design, texts, [&](int size, std::u16string_view caption) {
+      QFont measured = label_font;
+      measured.setPixelSize(size);
+      return QFontMetrics(measured).horizontalAdvance(FromU16(caption));
+    }));
   }
   const QFontMetrics metrics(label_font);
   for (QLabel* label : labels) {
     label->setFont(label_font);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A taller font grows the label around its middle rather than clipping it.
-    if (metrics.height() > label->height()) {
-      const QRect designed = label->geometry();
-      label->setGeometry(designed.x(), designed.center().y() - metrics.height() / 2,
-                         designed.width(), metrics.height());
-    }
+    const QRect designed = label->geometry();
+    const FormRect placed =
+        LabelRect({designed.x(), designed.y(), designed.width(), designed.height()}, metrics.height());
+    label->setGeometry(placed.x, placed.y, placed.width, placed.height);
   }
 }
 
@@ -168,20 +175,20 @@ void FormWindow::Dispatch(TMessage& message) {
 }
 
 void FormWindow::SetAcceptFiles(bool accept) {
-  accept_files_ = accept;
+  acceptFiles_ = accept;
   setAcceptDrops(accept);
 }
 
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (accept_files_ && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  if (acceptFiles_ && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (accept_files_ && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  if (acceptFiles_ && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void FormWindow::dropEvent(QDropEvent* event) {
-  if (!accept_files_) return;
+  if (!acceptFiles_) return;
   DropFiles drop{LocalFiles(event->mimeData())};
   if (drop.names.empty()) return;
   event->acceptProposedAction();
@@ -265,7 +272,7 @@ class TimerHost : public QObject {
   void Start(int interval) {
     // A precise timer: the first tick never comes before the interval has passed.
     id_ = startTimer(interval, Qt::PreciseTimer);
-    if (id_ == 0) throw EOutOfResources(u"タイマーを取得できません");
+    if (id_ == 0) throw EOutOfResources(std::u16string(kNoTimerText));
   }
   void Stop() {
     if (id_ != 0) killTimer(id_);

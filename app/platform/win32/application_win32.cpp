@@ -3,6 +3,7 @@
 #include <platform/command_line.h>
 #include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
 
+#include "failure_texts.h"
 #include "form_window.h"
 #include "style_sheet.h"
 
@@ -55,20 +56,22 @@ void ApplyStyle(const std::string& sheet) {
 }
 
 void ShowStyleError(const std::u16string& name) {
-  const std::wstring text = win32::Wide(u"スタイル '" + name + u"' が見つかりません");
-  TASKDIALOG_BUTTON button{IDCLOSE, L"閉じる(&C)"};
+  const std::wstring text = win32::Wide(StyleNotFoundText(name));
+  const std::wstring caption = win32::Wide(kStyleErrorCaption);
+  const std::wstring close = win32::Wide(kCloseButtonText);
+  TASKDIALOG_BUTTON button{IDCLOSE, close.c_str()};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = BoxOwner();
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.pszWindowTitle = L"エラー";
+  config.pszWindowTitle = caption.c_str();
   config.pszMainIcon = TD_ERROR_ICON;
   config.pszContent = text.c_str();
   config.cButtons = 1;
   config.pButtons = &button;
   config.nDefaultButton = IDCLOSE;
   if (FAILED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) {
-    MessageBoxW(BoxOwner(), text.c_str(), L"エラー", MB_OK | MB_ICONERROR);
+    MessageBoxW(BoxOwner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
 }
 
@@ -148,7 +151,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    MessageBoxW(nullptr, win32::Wide(CurrentFailureMessage()).c_str(), L"アプリケーションエラー",
+    MessageBoxW(nullptr, win32::Wide(CurrentFailureMessage()).c_str(), win32::Wide(kStartupFailureCaption).c_str(),
                 MB_OK | MB_ICONERROR);
     return 1;
   }

@@ -4,27 +4,18 @@
 #include <platform/forms.h>
 
 #include "form_description.h"
+#include "text_win32.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanta::platform::win32 {
-
-// Conversions between the layer's UTF-16 text and the system's wide strings.
-inline std::wstring Wide(std::u16string_view text) {
-  return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
-}
-inline std::u16string U16(std::wstring_view text) {
-  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
-
-// Returns a window's text.
-std::u16string WindowText(::HWND window);
 
 // The colours of the active style; `active` is false in the system's look.
 struct Theme {
@@ -63,11 +54,14 @@ class FormWindow {
   void BindTimer(UINT_PTR id, std::function<void()> tick);
   void UnbindTimer(UINT_PTR id);
   // Closing or destroying the window ends the message loop from now on.
-  void SetQuitOnDestroy(bool quit) { quit_on_destroy_ = quit; }
+  void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(::HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  // Each returns the message's result when it handled the message.
+  std::optional<LRESULT> HandleFocus(UINT msg, WPARAM wparam);
+  std::optional<LRESULT> HandlePaint(UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void FitLabels();
   void FocusFirst();
@@ -75,15 +69,22 @@ class FormWindow {
   FormDescription description_;
   ::HWND window_ = nullptr;
   HFONT font_ = nullptr;
-  HFONT label_font_ = nullptr;
-  HBRUSH window_brush_ = nullptr;
-  HBRUSH edit_brush_ = nullptr;
+  HFONT labelFont_ = nullptr;
+  HBRUSH windowBrush_ = nullptr;
+  HBRUSH editBrush_ = nullptr;
   ::HWND focus_ = nullptr;
-  bool quit_on_destroy_ = false;
+  bool quitOnDestroy_ = false;
   std::map<std::string, ::HWND, std::less<>> controls_;
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
   std::map<UINT_PTR, std::function<void()>> timers_;
 };
+
+// The design font when the description names none.
+inline constexpr int kDefaultFontHeight = -11;
+inline constexpr std::u16string_view kDefaultFontFamily = u"Tahoma";
+
+// Makes the form's font: `height` as the description gives it, negative for a character height.
+HFONT MakeFont(int height, const std::u16string& family);
 
 // Handles one message as the application's loop does: Tab and the arrow keys move between a
 // form's controls, everything else is dispatched to its window.
@@ -91,4 +92,16 @@ void DispatchLoopMessage(MSG& message);
 // Handles the messages waiting in the thread's queue; returns false once WM_QUIT was among them.
 bool ProcessMessages();
 
+inline constexpr wchar_t kStaticClass[] = L"STATIC";
+inline constexpr wchar_t kEditClass[] = L"EDIT";
+
 }  // namespace orvanta::platform::win32
+
+namespace orvanta::platform {
+
+// What a TForm holds: its window, which the controls and timers of the form reach.
+struct TForm::Impl {
+  std::unique_ptr<win32::FormWindow> window;
+};
+
+}  // namespace orvanta::platform

@@ -96,6 +96,9 @@ std::u16string PathFromNative(std::string_view bytes);
 // Returns nothing for other lone surrogates.
 std::optional<std::string> NativeFromPath(std::u16string_view path);
 
+// Appends the UTF-8 encoding of one Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Converts UTF-16 to UTF-8 for display; lone surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 

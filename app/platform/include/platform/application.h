@@ -22,7 +22,7 @@ class TApplication {
   void Initialize();
   // Lets the main window itself carry the taskbar button.
   void SetMainFormOnTaskBar(bool value);
-  bool MainFormOnTaskBar() const { return main_form_on_taskbar_; }
+  bool MainFormOnTaskBar() const { return mainFormOnTaskbar_; }
   // Sets the caption of the error box and of the message box.
   void SetTitle(std::u16string title);
   const std::u16string& Title() const { return title_; }
@@ -51,7 +51,7 @@ class TApplication {
   void AdoptForm(std::unique_ptr<TForm> form);
 
   std::u16string title_;
-  bool main_form_on_taskbar_ = false;
+  bool mainFormOnTaskbar_ = false;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -1,6 +1,8 @@
 // The parts of the application object that do not depend on the window system.
 #include <platform/application.h>
 
+#include "failure_texts.h"
+
 #include <orvanta/header.h>
 
 #include <new>
@@ -10,28 +12,7 @@ namespace orvanta::platform {
 
 TApplication* Application = nullptr;
 
-std::u16string ErrorBoxText(std::u16string_view message) {
-  std::u16string text(message);
-  if (!text.empty() && text.back() > u'.') text += u'.';
-  return text;
-}
-
-std::u16string MessageOf(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
-  return DecodeBytes(error.what(), "UTF-8");
-}
-
-std::u16string CurrentFailureMessage() {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    return MessageOf(error);
-  } catch (...) {
-    return {};
-  }
-}
-
-void TApplication::SetMainFormOnTaskBar(bool value) { main_form_on_taskbar_ = value; }
+void TApplication::SetMainFormOnTaskBar(bool value) { mainFormOnTaskbar_ = value; }
 
 void TApplication::SetTitle(std::u16string title) { title_ = std::move(title); }
 
@@ -56,7 +37,7 @@ void TApplication::HandleException() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    ShowException(EOutOfMemory(u"メモリが足りません"));
+    ShowException(EOutOfMemory(std::u16string(kOutOfMemoryText)));
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {

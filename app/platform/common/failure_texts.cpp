@@ -1,0 +1,47 @@
+// The failure texts of the desktop layer and the rules that turn a failure into a box's text.
+#include "failure_texts.h"
+
+#include <platform/application.h>
+
+#include <orvanta/header.h>
+
+namespace orvanta::platform {
+
+std::u16string FormNotFoundText(std::string_view resource) {
+  return u"フォーム " + PathFromNative(resource) + u" が見つかりません";
+}
+
+std::u16string FormUnreadableText(std::string_view resource) {
+  return u"フォーム " + PathFromNative(resource) + u" を読み込めません";
+}
+
+std::u16string MissingControlText(std::string_view name) {
+  return u"コントロール " + PathFromNative(name) + u" がフォームにありません";
+}
+
+std::u16string StyleNotFoundText(std::u16string_view name) {
+  return u"スタイル '" + std::u16string(name) + u"' が見つかりません";
+}
+
+std::u16string ErrorBoxText(std::u16string_view message) {
+  std::u16string text(message);
+  if (!text.empty() && text.back() > u'.') text += u'.';
+  return text;
+}
+
+std::u16string MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  return DecodeBytes(error.what(), "UTF-8");
+}
+
+std::u16string CurrentFailureMessage() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace orvanta::platform

@@ -1,0 +1,27 @@
+// The texts the desktop layer shows when something fails, and how a failure becomes one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanta::platform {
+
+inline constexpr std::u16string_view kOutOfMemoryText = u"メモリが足りません";
+inline constexpr std::u16string_view kNoTimerText = u"タイマーを取得できません";
+// The caption of the last-resort box, shown when start-up itself fails.
+inline constexpr std::u16string_view kStartupFailureCaption = u"アプリケーションエラー";
+// The caption and the one button of the box that reports an unknown style.
+inline constexpr std::u16string_view kStyleErrorCaption = u"エラー";
+inline constexpr std::u16string_view kCloseButtonText = u"閉じる(&C)";
+inline constexpr std::u16string_view kOkButtonText = u"OK";
+
+// Returns the text for a form description the program does not carry.
+std::u16string FormNotFoundText(std::string_view resource);
+// Returns the text for a form description that cannot be read.
+std::u16string FormUnreadableText(std::string_view resource);
+// Returns the text for a control the form's description lacks.
+std::u16string MissingControlText(std::string_view name);
+// Returns the text for a style the program does not carry.
+std::u16string StyleNotFoundText(std::u16string_view name);
+
+}  // namespace orvanta::platform

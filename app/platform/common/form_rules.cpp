@@ -1,0 +1,42 @@
+// The layout rules of forms: the frame's buttons and the labels' font and place.
+#include "form_rules.h"
+
+#include <algorithm>
+
+namespace orvanta::platform {
+
+BorderIcons ParseBorderIcons(const std::optional<std::u16string>& property) {
+  if (!property) return {true, true, true};
+  BorderIcons icons;
+  const std::u16string_view list = *property;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t comma = list.find(u',', pos);
+    const std::u16string_view icon =
+        list.substr(pos, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - pos);
+    if (icon == u"biSystemMenu") icons.systemMenu = true;
+    if (icon == u"biMinimize") icons.minimize = true;
+    if (icon == u"biMaximize") icons.maximize = true;
+    if (comma == std::u16string_view::npos) return icons;
+    pos = comma + 1;
+  }
+}
+
+int FittingLabelSize(int design, std::span<const LabelText> labels,
+                     const std::function<int(int size, std::u16string_view caption)>& advance) {
+  constexpr int kSmallest = 7;
+  for (int size = design; size > kSmallest; --size) {
+    if (std::all_of(labels.begin(), labels.end(),
+                    [&](const LabelText& label) { return advance(size, label.caption) <= label.width; })) {
+      return size;
+    }
+  }
+  return std::min(design, kSmallest);
+}
+
+FormRect LabelRect(const FormRect& designed, int font_height) {
+  if (font_height <= designed.height) return designed;
+  return {designed.x, designed.y + designed.height / 2 - font_height / 2, designed.width, font_height};
+}
+
+}  // namespace orvanta::platform
