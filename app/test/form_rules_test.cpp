@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IconsCase{"BlanksAreNotTrimmed", u"biSystemMenu, biMinimize", {true, false, false}},
                     IconsCase{"LetterCaseCounts", u"bisystemmenu", {false, false, false}},
                     IconsCase{"UnknownNames", u"biHelp,biSystemMenuX", {false, false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Captions measured as one pixel per code unit and size step: a caption of n units is n * size wide.
 int Advance(int size, std::u16string_view caption) { return size * static_cast<int>(caption.size()); }
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"SevenFitsExactly", 11, {{u"ab", 14}}, 7},
                     FitCase{"NoLabels", 11, {}, 11},
                     FitCase{"DesignBelowSevenStays", 5, {{u"abcdefghij", 1}}, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FittingLabelSize, MeasuresEachCaptionAtEachSizeTriedFromTheDesignDown) {
   std::vector<std::pair<int, std::u16string>> measured;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RectCase{"TallerByTwo", {8, 70, 171, 13}, 15, {8, 69, 171, 15}},
                     RectCase{"TallerByOne", {8, 70, 171, 12}, 13, {8, 70, 171, 13}},
                     RectCase{"MuchTaller", {94, 43, 85, 13}, 21, {94, 39, 85, 21}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace orvanta::platform
