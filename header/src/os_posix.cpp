@@ -65,6 +65,46 @@ int CheckSharing(int fd) {
   return 0;
 }
 
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  explicit Descriptor(int descriptor) : fd(descriptor) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) g_calls.close(fd);
+  }
+  int fd;
+};
+
+int Open(const char* path, int flags) {
+  int fd;
+  do {
+    fd = g_calls.open(path, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens for reading the regular file that the O_PATH descriptor `named` names. The way through
+// /proc reaches that very file whatever has happened to its name since. Without /proc the
+// name is opened again and must still be the same file; a rename in that short window can then
+// still make the open reach something else, which is refused afterwards.
+int OpenRegular(int named, const std::string& native, const struct stat& expected) {
+  constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+  const std::string through_proc = "/proc/self/fd/" + std::to_string(named);
+  const int fd = Open(through_proc.c_str(), kFlags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const int again = Open(native.c_str(), kFlags | O_NONBLOCK);
+  if (again < 0) return again;
+  struct stat info {};
+  if (g_calls.fstat(again, &info) != 0 || info.st_dev != expected.st_dev ||
+      info.st_ino != expected.st_ino) {
+    g_calls.close(again);
+    errno = ENXIO;
+    return -1;
+  }
+  return again;
+}
+
 }  // namespace
 
 SystemCalls& Calls() { return g_calls; }
@@ -75,25 +115,25 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   if (!native) throw EFOpenError(OpenFailureMessage(path, EILSEQ));
   if (native->empty()) throw EFOpenError(OpenFailureMessage(path, ENOENT));
   if (native->find('\0') != std::string::npos) throw EFOpenError(OpenFailureMessage(path, EINVAL));
-  // O_NONBLOCK: opening a FIFO or a device must never wait for a peer.
-  int fd;
-  do {
-    fd = g_calls.open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw EFOpenError(OpenFailureMessage(path, errno));
-  fd_ = fd;
-
+  // The file's type is known before it is opened for reading: an O_PATH descriptor names the
+  // file (following links, as an ordinary open does) without opening it, so a FIFO's waiting
+  // writer is not released and a device's open never runs. Only a regular file is then opened,
+  // through that descriptor, so nothing can be put in its place in between.
+  const Descriptor named(Open(native->c_str(), O_PATH | O_CLOEXEC));
+  if (named.fd < 0) throw EFOpenError(OpenFailureMessage(path, errno));
   struct stat info {};
   int error = 0;
-  if (g_calls.fstat(fd_, &info) != 0) {
+  if (g_calls.fstat(named.fd, &info) != 0) {
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
   } else if (!S_ISREG(info.st_mode)) {
     error = ENXIO;  // what open() itself reports for a socket
   } else {
-    error = CheckSharing(fd_);
+    fd_ = OpenRegular(named.fd, *native, info);
+    if (fd_ < 0) error = errno;
   }
+  if (error == 0) error = CheckSharing(fd_);
   if (error != 0) {
     Close();
     throw EFOpenError(OpenFailureMessage(path, error));

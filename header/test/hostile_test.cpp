@@ -1,4 +1,5 @@
-// Loading files that change under the reader, that another user owns, or that are large.
+// Loading files that change under the reader, that another user owns, that are large, or that
+// are not regular files at all.
 #include "os.h"
 #include "test_support.h"
 
@@ -6,6 +7,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -24,6 +29,7 @@ namespace fs = std::filesystem;
 
 const std::string kHeader =
     "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n";
+using test::FailureMessage;
 using test::kExpected;
 using test::NativePath;
 
@@ -178,6 +184,143 @@ TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
   std::string near_misses;
   while (near_misses.size() < 48 * kPiece) near_misses += "PS-adobe-3.0";
   EXPECT_EQ(ScanHeader(NativePath(Write("near-misses.eps", near_misses))), HeaderInfo{});
+}
+
+// The names opened for reading (every open that is more than an O_PATH look at a name).
+std::vector<std::string> g_opened_for_reading;
+int RecordOpen(const char* path, int flags) {
+  if ((flags & O_PATH) == 0) g_opened_for_reading.emplace_back(path);
+  return ::open(path, flags);
+}
+
+std::u16string NoSuchDevice(const fs::path& path) {
+  return u"ファイル " + NativePath(path) + u" は開けません。 No such device or address ";
+}
+
+TEST_F(HostileFileTest, SpecialFilesAreRefusedWithoutBeingOpened) {
+  // Opening a FIFO releases a writer waiting on it, opening /dev/ptmx makes a terminal: the type
+  // must be known first, and the refusal is the same as before.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.eps").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "pipe.eps", dir_ / "pipe-link.ai");
+  std::vector<fs::path> specials = {dir_ / "pipe.eps", dir_ / "pipe-link.ai", "/dev/null", "/dev/zero"};
+  for (const char* device : {"/dev/ptmx", "/dev/tty", "/dev/null"}) {
+    if (!fs::exists(device)) continue;
+    const fs::path link = dir_ / (fs::path(device).filename().string() + ".eps");
+    fs::create_symlink(device, link);
+    specials.push_back(link);
+  }
+  os::Calls().open = RecordOpen;
+  for (const fs::path& special : specials) {
+    g_opened_for_reading.clear();
+    EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(special)); }), NoSuchDevice(special));
+    EXPECT_EQ(g_opened_for_reading, std::vector<std::string>{}) << special;
+  }
+  // A regular file, through a link too, is opened for reading once.
+  const fs::path regular = Write("regular.ai", "%!" + kHeader);
+  fs::create_symlink(regular, dir_ / "regular-link.eps");
+  for (const fs::path& path : {regular, dir_ / "regular-link.eps"}) {
+    g_opened_for_reading.clear();
+    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
+    EXPECT_EQ(g_opened_for_reading.size(), 1u) << path;
+  }
+}
+
+TEST_F(HostileFileTest, AWriterWaitingOnAFifoIsNotReleased) {
+  const fs::path fifo = dir_ / "pipe.eps";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The system reports each open of the FIFO as it happens; an O_PATH look is no open.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+  int released[2];
+  ASSERT_EQ(::pipe(released), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(released[0]);
+    // Blocks until a reader opens the FIFO, then says so and writes its byte.
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    _exit(fd >= 0 && ::write(released[1], "r", 1) == 1 && ::write(fd, "w", 1) == 1 ? 0 : 1);
+  }
+  ::close(released[1]);
+  // A writer left behind by a failed check is ended with the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) ::kill(pid, SIGKILL);
+      if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{writer};
+  const std::string wchan = "/proc/" + std::to_string(writer) + "/wchan";
+  std::string state;
+  for (int i = 0; i < 10000 && state != "wait_for_partner"; ++i) {
+    std::ifstream(wchan) >> state;
+    if (state != "wait_for_partner") ::usleep(1000);
+  }
+  ASSERT_EQ(state, "wait_for_partner") << "the writer never waited on the FIFO";
+  char events[4096];
+  ASSERT_EQ(::read(watch, events, sizeof events), -1) << "the writer's open is not reported";
+
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(fifo)); }), NoSuchDevice(fifo));
+  ASSERT_EQ(::read(watch, events, sizeof events), -1) << "the scan opened the FIFO";
+
+  // The writer is still waiting for its reader: our own open releases it, and its byte arrives.
+  const int reader = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char report = 0, byte = 0;
+  EXPECT_EQ(::read(released[0], &report, 1), 1);
+  EXPECT_EQ(::read(reader, &byte, 1), 1);
+  EXPECT_EQ(byte, 'w');
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  reaper.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(reader);
+  ::close(released[0]);
+  ::close(watch);
+}
+
+// After the name has been looked at, another file takes its place, as a racing process would.
+fs::path g_swap_from, g_swap_to;
+bool g_without_proc = false;
+int SwapAfterLook(const char* path, int flags) {
+  const int fd = ::open(path, flags);
+  if ((flags & O_PATH) != 0 && !g_swap_from.empty()) {
+    fs::rename(g_swap_from, g_swap_to);
+    g_swap_from.clear();
+  }
+  if (g_without_proc && std::string_view(path).starts_with("/proc/")) {
+    if (fd >= 0) ::close(fd);
+    errno = ENOENT;
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(HostileFileTest, AFileSwappedInAfterTheLookIsNeverRead) {
+  const std::string other = "%!PS-Adobe-3.0\n%%Creator: swapped in\n%%AI8_CreatorVersion: 9\n";
+  const fs::path path = Write("logo.ai", "%!" + kHeader);
+  g_swap_from = Write("other.ai", other);
+  g_swap_to = path;
+  os::Calls().open = SwapAfterLook;
+  // The file that was looked at is the one read.
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
+  EXPECT_TRUE(g_swap_from.empty());
+
+  // Without /proc the name is opened again, and a different file behind it is refused.
+  g_without_proc = true;
+  g_swap_from = Write("third.ai", other);
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), NoSuchDevice(path));
+  g_without_proc = false;
+  // With nothing swapped in, the way without /proc reads the file.
+  os::Calls().open = [](const char* name, int flags) {
+    if (std::string_view(name).starts_with("/proc/")) {
+      errno = ENOENT;
+      return -1;
+    }
+    return ::open(name, flags);
+  };
+  EXPECT_EQ(ScanHeader(NativePath(Write("plain.ai", "%!" + kHeader))), kExpected);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Hostile input for the real orvanta-scan: deep trees under a small stack, and whatever else a
-# tester would throw at it from a shell.
+# Hostile input for the real orvanta-scan: special files, deep trees under a small stack, and
+# whatever else a tester would throw at it from a shell.
 # Usage: hostile.sh ORVANTA-SCAN
 set -uo pipefail
 scan=$(realpath "$1")
@@ -30,6 +30,59 @@ expect() {
 # A tree 1,000 folders deep, with files before and after the next folder at every hundredth
 # level, walked under a stack of 256 KiB: the same order and the same link rules as a shallow
 # walk.
+nodev='は開けません。 No such device or address '
+
+# Starts a writer that blocks on the FIFO until a reader comes, and waits until it does block.
+start_writer() {
+  bash -c 'printf released >"$1"' _ "$1" &
+  writer=$!
+  local i state=""
+  for ((i = 0; i < 1000; i++)); do
+    state=$(cat /proc/$writer/wchan 2>/dev/null)
+    [ "$state" = wait_for_partner ] && return 0
+    sleep 0.01
+  done
+  echo "the writer on $1 never waited"
+  return 1
+}
+
+# The writer must still be waiting: our own read releases it and gets its text. Had the scan
+# opened the FIFO, the writer would be gone and this read would find no writer (the timeout only
+# keeps that failure from hanging the suite).
+writer_still_waiting() {
+  local got
+  got=$(timeout 10 cat "$1")
+  wait "$writer"
+  [ "$got" = released ]
+}
+
+special_files() {
+  mkfifo pipe.eps
+  if start_writer pipe.eps; then
+    expect "a FIFO with a waiting writer is refused" 1 "" "pipe.eps: ファイル $work/pipe.eps $nodev"$'\n' \
+      "$scan" pipe.eps
+    if writer_still_waiting pipe.eps; then pass "the FIFO's writer is not released"; else fail "the FIFO's writer is not released"; fi
+  else
+    fail "a FIFO with a waiting writer"
+  fi
+
+  # Planted in a tree walked with -r: the FIFO itself and links to it and to devices.
+  mkdir planted
+  mkfifo planted/pipe.eps
+  ln -s pipe.eps planted/link.ai
+  ln -s /dev/ptmx planted/ptmx.eps
+  ln -s /dev/zero planted/zero.ai
+  if start_writer planted/pipe.eps; then
+    expect "with -r, FIFOs and links to devices are refused" 1 "" \
+      "planted/link.ai: ファイル $work/planted/link.ai $nodev"$'\n'"planted/pipe.eps: ファイル $work/planted/pipe.eps $nodev"$'\n'"planted/ptmx.eps: ファイル $work/planted/ptmx.eps $nodev"$'\n'"planted/zero.ai: ファイル $work/planted/zero.ai $nodev"$'\n' \
+      "$scan" -r planted
+    if writer_still_waiting planted/pipe.eps; then pass "with -r, the FIFO's writer is not released"; else fail "with -r, the FIFO's writer is not released"; fi
+  else
+    fail "with -r, a FIFO with a waiting writer"
+  fi
+}
+special_files
+
 deep_tree() {
   local path=deep want_out="" tail="" level
   mkdir deep
