@@ -7,7 +7,6 @@
 
 #include <orvanta/header.h>
 
-#include <array>
 #include <string>
 
 namespace orvanta {
@@ -53,10 +52,11 @@ void TForm1::FilesDropped(TMessage& Message) {
   const HDROP drop = DropHandle(Message);
   const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
   if (count == 1) {
-    // The size counts the terminating NUL: at most 258 code units of the name arrive.
-    std::array<char16_t, 260> name{};
-    DragQueryFile(drop, 0, name.data(), 259);
-    const std::u16string path(name.data());
+    // The name's length is asked for first, so that a long name arrives whole: a cut one could
+    // pass the rule or name another file.
+    const unsigned length = DragQueryFile(drop, 0, nullptr, 0);
+    std::u16string path(length + 1, u'\0');  // the size counts the terminating NUL
+    path.resize(DragQueryFile(drop, 0, path.data(), length + 1));
     if (!IsCandidateFile(path)) {
       ShowMessage(kRefusalMessage);
       return;

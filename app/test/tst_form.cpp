@@ -4,11 +4,14 @@
 
 #include <orvanta/header.h>
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace orvanta;
 using namespace orvanta::platform;
@@ -32,6 +35,10 @@ class FormTest : public QObject {
   void errorBoxText();
   void errorBoxShowsTheFailure();
   void messageBoxHasOneOkButton();
+  void messageBoxTextStandsInTheMiddle();
+  void boxesAreNamedByTheirLabels_data();
+  void boxesAreNamedByTheirLabels();
+  void statusLineIsReadByItsText();
   void styleIsFoundInAnyLetterCase();
   void missingStyleSaysSoAndKeepsTheSystemLook();
   void startUpCreatesTheFormThenRunsUntilClosed();
@@ -235,6 +242,58 @@ void FormTest::messageBoxHasOneOkButton() {
            qPrintable(QStringLiteral("box centre %1,%2").arg(box.geometry.center().x()).arg(box.geometry.center().y())));
 }
 
+void FormTest::messageBoxTextStandsInTheMiddle() {
+  // The box has no icon, so the text's margins left and right are the same.
+  int left = -1;
+  int right = -1;
+  ModalWatcher watcher([&](QMessageBox* box) {
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() != box->text() || !label->isVisible()) continue;
+      left = label->mapTo(box, label->contentsRect().topLeft()).x();
+      right = box->width() - left - label->fontMetrics().horizontalAdvance(label->text());
+    }
+    return true;
+  });
+  ShowMessage(kRefusalMessage);
+  QCOMPARE(watcher.Seen().size(), 1u);
+  QVERIFY2(left >= 0 && std::abs(left - right) <= 2,
+           qPrintable(QStringLiteral("text %1 px from the left edge, %2 px from the right").arg(left).arg(right)));
+}
+
+void FormTest::boxesAreNamedByTheirLabels_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("E_fn") << "E_fn" << "Label1";
+  QTest::newRow("E_Ver") << "E_Ver" << "Label2";
+  QTest::newRow("E_Creator") << "E_Creator" << "Label3";
+}
+
+void FormTest::boxesAreNamedByTheirLabels() {
+  QFETCH(QString, box);
+  QFETCH(QString, label);
+  const auto form = CreateMainForm();
+  auto* edit = WindowOf(*form)->findChild<QLineEdit*>(box);
+  auto* caption = WindowOf(*form)->findChild<QLabel*>(label);
+  QVERIFY(edit != nullptr && caption != nullptr);
+  QCOMPARE(caption->buddy(), edit);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Name), caption->text());
+  // Qt's relation "Label": the other object is this one's label.
+  const auto labels = accessible->relations(QAccessible::Label);
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels.front().first->object(), caption);
+}
+
+void FormTest::statusLineIsReadByItsText() {
+  const auto form = CreateMainForm();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ChildOf<QStatusBar>(*form, "StatusBar1"));
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Name), Q(PromptText));
+  form->StatusBar1.SetSimpleText(u"検索中");
+  QCOMPARE(accessible->text(QAccessible::Name), u"検索中"_qs);
+}
+
 void FormTest::styleIsFoundInAnyLetterCase() {
   qApp->setStyleSheet(QString());
   ModalWatcher watcher;
@@ -265,14 +324,16 @@ void FormTest::missingStyleSaysSoAndKeepsTheSystemLook() {
 
 namespace {
 
-TForm* g_reference = nullptr;
+class FailingForm;
+// The reference that start-up hands to CreateForm, as the creation handler sees it.
+FailingForm** g_reference = nullptr;
 
 // A form whose creation handler fails, and checks that its reference was set first.
 class FailingForm : public TForm {
  public:
   FailingForm() : TForm("TFORM1") {
     OnCreate = [this](TObject*) {
-      set_before_create = g_reference == this;
+      set_before_create = g_reference != nullptr && *g_reference == this;
       visible_in_create = WindowOf(*this)->isVisible();
       throw EOutOfResources(u"タイマーを取得できません");
     };
@@ -287,13 +348,15 @@ void FormTest::startUpCreatesTheFormThenRunsUntilClosed() {
   FailingForm* form = nullptr;
   {
     ModalWatcher watcher;
+    g_reference = &form;
     Application->CreateForm(form);
-    g_reference = form;
+    g_reference = nullptr;
     QCOMPARE(watcher.Seen().size(), 1u);
     QCOMPARE(watcher.Seen()[0].text, u"タイマーを取得できません."_qs);
   }
   QVERIFY(form != nullptr);
   QCOMPARE(Application->MainForm(), form);
+  QVERIFY(form->set_before_create);
   QVERIFY(!form->visible_in_create);
 
   // Creation went on: Run shows the window, and closing it ends the message loop.

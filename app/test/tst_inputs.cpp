@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 #include <unistd.h>
@@ -68,12 +69,13 @@ class InputsTest : public QObject {
   void commandLineRefusalIsShownBeforeTheWindow();
   void commandLineWithoutArgumentLeavesTheWindowEmpty();
   void commandLineRelativePathIsShownAsTyped();
+  void commandLineArgumentIsKeptWhole();
   void droppedFileIsScannedOnTheNextTick();
   void fileWithoutHeaderShowsUnknown();
   void refusedDropChangesNothing();
   void severalFilesAreRefusedAsAWhole();
   void dragWithoutLocalFilesIsNotTaken();
-  void longDroppedNamesArriveCutTo258Units();
+  void longDroppedNamesArriveWhole();
   void secondDropWhilePendingIsTheOneScanned();
   void refusedDropWhilePendingKeepsThePendingRun();
   void tickRunsWhileARefusalIsOnScreen();
@@ -162,6 +164,22 @@ void InputsTest::commandLineRelativePathIsShownAsTyped() {
   QCOMPARE(Text("E_Ver"), u"Adobe Illustrator(R) 8.0"_qs);
 }
 
+void InputsTest::commandLineArgumentIsKeptWhole() {
+  // 40,000 code units, more than a box keeps by default; the run opens the whole name.
+  const QString path = dir_->path() + u"/<b>"_qs + QString(40000 - dir_->path().size() - 7, u'x') + u".ai"_qs;
+  QCOMPARE(path.size(), 40000);
+  ModalWatcher watcher;
+  form_ = CreateMainForm({U(path)});
+  QCOMPARE(Text("E_fn"), path);
+  QCOMPARE(U(Text("E_fn")), form_->E_fn.Text());
+  // The end of a long path is out of sight: the tooltip shows it whole, as plain text.
+  const QString tip = ChildOf<QLineEdit>(*form_, "E_fn")->toolTip();
+  QVERIFY(Qt::mightBeRichText(tip));
+  QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(), path);
+  QTRY_COMPARE(watcher.Seen().size(), 1u);
+  QVERIFY2(watcher.Seen()[0].text.contains(path), qPrintable(watcher.Seen()[0].text.left(80)));
+}
+
 void InputsTest::droppedFileIsScannedOnTheNextTick() {
   const QString path = Write(u"drop.EPS"_qs, Header("Adobe Illustrator(R) 17.0", "27.3.1"));
   const auto data = FileUrls({path});
@@ -223,22 +241,30 @@ void InputsTest::dragWithoutLocalFilesIsNotTaken() {
   QVERIFY(!form_->Timer1.Enabled());
 }
 
-void InputsTest::longDroppedNamesArriveCutTo258Units() {
-  // A name whose first 258 code units end in ".ai": that cut name is accepted and scanned.
-  const QString folder = dir_->path() + u'/';
-  const QString cut = folder + QString(258 - folder.size() - 3, u'n') + u".ai"_qs;
-  QCOMPARE(cut.size(), 258);
+void InputsTest::longDroppedNamesArriveWhole() {
+  // 300 code units in deep folders: the first 258 end inside a folder's name, not in ".ai".
+  const QString deep = dir_->path() + u'/' + QString(120, u'd') + u'/' + QString(120, u'e');
+  QVERIFY(QDir().mkpath(deep));
+  const QString name = u"/"_qs + QString(300 - deep.size() - 4, u'f') + u".ai"_qs;
+  QVERIFY(name.size() > 4);
+  const QString path = Write(deep.mid(dir_->path().size() + 1) + name, Header("Deep", "3.0"));
+  QCOMPARE(path.size(), 300);
   ModalWatcher watcher;
-  Drop({cut + u"x.ai"_qs});
-  QTRY_COMPARE(Text("E_fn"), cut);
-  QTRY_COMPARE(watcher.Seen().size(), 1u);
-  QCOMPARE(watcher.Seen()[0].text, u"ファイル "_qs + cut + u" は開けません。 No such file or directory "_qs);
+  Drop({path});
+  QTRY_COMPARE(Text("E_Ver"), u"Deep"_qs);
+  QCOMPARE(Text("E_fn"), path);
+  QCOMPARE(Text("E_Creator"), u"3.0"_qs);
 
-  // A longer name whose cut lands elsewhere is refused by the rule.
-  Drop({folder + QString(100000, u'm') + u".ai"_qs});
-  QTRY_COMPARE(watcher.Seen().size(), 2u);
-  QCOMPARE(watcher.Seen()[1].text, Q(kRefusalMessage));
-  QCOMPARE(Text("E_fn"), cut);
+  // Another file whose name is the first 258 code units of the dropped one is not the one scanned.
+  const QString folder = dir_->path() + u'/';
+  const QString cut = Write(QString(258 - folder.size() - 3, u'n') + u".ai"_qs, Header("Cut", "1.0"));
+  QCOMPARE(cut.size(), 258);
+  const QString longer = Write(cut.mid(folder.size()) + u"x.ai"_qs, Header("Whole", "2.0"));
+  Drop({longer});
+  QTRY_COMPARE(Text("E_Ver"), u"Whole"_qs);
+  QCOMPARE(Text("E_fn"), longer);
+  QCOMPARE(Text("E_Creator"), u"2.0"_qs);
+  QVERIFY(watcher.Seen().empty());
 }
 
 void InputsTest::secondDropWhilePendingIsTheOneScanned() {

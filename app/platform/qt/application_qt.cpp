@@ -12,14 +12,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace orvanta::platform {
 namespace {
@@ -39,11 +45,26 @@ class GuardedApplication : public QApplication {
   }
 };
 
+// Without an icon the toolkit still indents the text by a spacer in the icon's column, which
+// puts the text right of centre; the spacer goes, so the text stands where the icon would.
+void RemoveIconRoom(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  for (int i = grid->count() - 1; i >= 0; --i) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(i, &row, &column, &rows, &columns);
+    QLayoutItem* item = grid->itemAt(i);
+    if (column == 0 && columns == 1 && item->spacerItem() != nullptr) delete grid->takeAt(i);
+  }
+  grid->setHorizontalSpacing(0);  // nothing stands beside the text
+}
+
 // A box with plain text only: file names in messages must never be read as markup.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
              const QString& button_text) {
   QMessageBox box(icon, caption, text, QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
+  if (icon == QMessageBox::NoIcon) RemoveIconRoom(box);
   QPushButton* button = box.addButton(button_text, QMessageBox::AcceptRole);
   box.setDefaultButton(button);
   box.setEscapeButton(button);
@@ -55,6 +76,62 @@ char* ProgramName() {
   static char name[] = "orvanta";
   return name;
 }
+
+// While the toolkit brings up its window system, its messages are held back: when no display
+// can be opened it would end the process with a core dump after several lines; instead the
+// program says so in one line and exits with 1. Once it is up, the held messages go out.
+class PlatformStart {
+ public:
+  PlatformStart() : previous_(qInstallMessageHandler(&PlatformStart::Hold)) {}
+  PlatformStart(const PlatformStart&) = delete;
+  PlatformStart& operator=(const PlatformStart&) = delete;
+  ~PlatformStart() { End(); }
+
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    qInstallMessageHandler(previous_);
+    for (const Held& message : Messages()) {
+      const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+      if (previous_ != nullptr) previous_(message.type, context, message.text);
+    }
+    Messages().clear();
+  }
+
+ private:
+  struct Held {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+  };
+  static std::vector<Held>& Messages() {
+    static std::vector<Held> messages;
+    return messages;
+  }
+  static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+      std::fputs(NoDisplayLine().c_str(), stderr);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    Messages().push_back({type, QByteArray(context.category != nullptr ? context.category : ""), text});
+  }
+  static std::string NoDisplayLine() {
+    std::string line = "orvanta: no display could be opened";
+    const char* separator = " (";
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || *value == '\0') continue;
+      line += separator + std::string(name) + '=' + value;
+      separator = ", ";
+    }
+    if (*separator == ',') line += ')';
+    return line + '\n';
+  }
+
+  QtMessageHandler previous_;
+  bool ended_ = false;
+};
 
 bool HasDisplay() {
   const auto set = [](const char* name) {
@@ -119,15 +196,23 @@ bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
 }
 
 struct ApplicationHost::Impl {
-  explicit Impl(char* program) : qtArgv{program, nullptr}, qtApplication(qtArgc, qtArgv.data()) {
+  explicit Impl(char* program)
+      : qtArgv{program, nullptr}, qtApplication(qtArgc, qtArgv.data()) {
+    platformStart.End();
+    // The toolkit's own texts (the boxes' context menus and the like) in the user's language.
+    if (toolkitTexts.load(QLocale(), u"qtbase"_qs, u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(&toolkitTexts);
+    }
     Application = &application;
   }
   ~Impl() { Application = nullptr; }
 
+  PlatformStart platformStart;
   // The arguments are the program's own: Qt is given none, so a file's name is never an option.
   int qtArgc = 1;
   std::array<char*, 2> qtArgv;
   GuardedApplication qtApplication;
+  QTranslator toolkitTexts;
   TApplication application;
 };
 

@@ -26,6 +26,8 @@
 #include <QUiLoader>
 #include <QUrl>
 
+#include <limits>
+
 namespace orvanta::platform {
 namespace qt {
 namespace {
@@ -100,6 +102,9 @@ void FormWindow::ApplyDescription() {
     QFont form_font = font();
     form_font.setPixelSize(height < 0 ? -height : height);
     setFont(form_font);
+  }
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    edit->setMaxLength(std::numeric_limits<int>::max());  // paths are not cut
   }
   for (QStatusBar* bar : findChildren<QStatusBar*>()) {
     bar->setFont(QApplication::font());  // the system's status font, not the form's
@@ -244,8 +249,11 @@ TEdit::TEdit(TForm& owner, std::string_view name)
 TEdit::~TEdit() = default;
 std::u16string TEdit::Text() const { return qt::ToU16(impl_->edit->text()); }
 void TEdit::SetText(std::u16string_view text) {
-  impl_->edit->setText(qt::FromU16(text));
+  const QString shown = qt::FromU16(text);
+  impl_->edit->setText(shown);
   impl_->edit->setCursorPosition(0);  // show the start of a long path
+  // The whole text, whose end a narrow box hides; escaped, as a tooltip would read markup.
+  impl_->edit->setToolTip(shown.isEmpty() ? QString() : u"<qt>"_qs + shown.toHtmlEscaped() + u"</qt>"_qs);
 }
 
 struct TStatusBar::Impl {
