@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 using namespace orvanta;
 using namespace orvanta::platform;
@@ -140,6 +142,7 @@ TEST(Win32ShellDrop, CountsThenCopiesCutToTheSizeLessOne) {
   const std::u16string long_name = u"C:\\" + std::u16string(300, u'n') + u".ai";
   ::HDROP drop = MakeDrop({long_name, u"C:\\b.eps"});
   EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0xFFFFFFFF, nullptr, 0), 2u);
+  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0, nullptr, 0), long_name.size());  // the length alone
   std::array<char16_t, 260> buffer{};
   buffer.fill(u'#');
   EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0, buffer.data(), 259), 258u);
@@ -160,15 +163,33 @@ class Win32ShellDropOnForm : public testing::Test {
   std::unique_ptr<TForm1> form_ = CreateMainForm();
 };
 
-TEST_F(Win32ShellDropOnForm, RegistersTheWindowAndTakesTheCutName) {
+TEST_F(Win32ShellDropOnForm, RegistersTheWindowAndTakesTheWholeName) {
   EXPECT_NE(GetWindowLongW(WindowOf(*form_), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  // A name whose first 258 code units end in ".ai": that cut name is the accepted one.
-  const std::u16string cut = u"C:\\" + std::u16string(258 - 6, u'n') + u".ai";
-  ASSERT_EQ(cut.size(), 258u);
-  PostMessageW(WindowOf(*form_), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({cut + u"x.ai"})), 0);
-  ASSERT_TRUE(PumpUntil([&] { return form_->E_fn.Text() == cut; }));
+  // A real file 300 code units deep: its first 258 end inside a folder's name, not in ".ai".
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::u16string top = win32::U16(temp) + u"orvanta-deep-drop";
+  const std::u16string folder = top + u"\\" + std::u16string(120, u'd') + u"\\" + std::u16string(120, u'e');
+  const std::u16string path = folder + u"\\" + std::u16string(300 - folder.size() - 4, u'f') + u".ai";
+  ASSERT_EQ(path.size(), 300u);
+  std::filesystem::create_directories(std::filesystem::path(win32::Wide(folder)));
+  {
+    std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
+    file << "%!PS-Adobe-3.0 \r\n%%Creator: Deep\r\n%%AI8_CreatorVersion: 3.0\r\n" << std::string(60, ' ');
+  }
+  BoxWatcher watcher;
+  PostMessageW(WindowOf(*form_), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({path})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return form_->E_fn.Text() == path; }));
   EXPECT_TRUE(form_->Timer1.Enabled());
-  form_->Timer1.SetEnabled(false);
+  ASSERT_TRUE(PumpUntil([&] { return form_->E_Creator.Text() == u"3.0" || watcher.Count() > 0; }));
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  EXPECT_TRUE(seen.empty()) << (seen.empty() || seen[0].texts.empty() ? std::string() : ToUtf8(seen[0].texts[0]));
+  EXPECT_EQ(form_->E_Ver.Text(), u"Deep");
+  // The C++ library's own walk stops at the system's short-path limit; the system's calls do not.
+  DeleteFileW(win32::Wide(path).c_str());
+  for (std::u16string gone = folder; gone.size() >= top.size(); gone.resize(gone.rfind(u'\\'))) {
+    RemoveDirectoryW(win32::Wide(gone).c_str());
+  }
 }
 
 TEST_F(Win32ShellDropOnForm, SeveralFilesOrARefusedNameOnlyTellTheUser) {
