@@ -69,6 +69,51 @@ std::optional<std::vector<fs::directory_entry>> SortedEntries(
 
 }  // namespace
 
+std::string Escaped(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [&out](char32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+  };
+  // Runs of characters that stand for themselves go to UTF-8 in one piece.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;  // a surrogate pair stands for itself
+      continue;
+    }
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (!surrogate && !control && c != u'\\') continue;
+    out += ToUtf8(text.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case u'\\': out += "\\\\"; break;
+      case u'\t': out += "\\t"; break;
+      case u'\n': out += "\\n"; break;
+      case u'\r': out += "\\r"; break;
+      default:
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+          out += "\\x";  // a byte of a name that is not UTF-8
+          hex(c - 0xDC00u, 2);
+        } else if (surrogate) {
+          out += "\\u";
+          hex(c, 4);
+        } else {
+          out += "\\u00";
+          hex(c, 2);
+        }
+    }
+  }
+  out += ToUtf8(text.substr(run));
+  return out;
+}
+
+std::string Escaped(std::string_view bytes) { return Escaped(PathFromNative(bytes)); }
+
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   ParsedArguments parsed;
   Options& options = parsed.options;
@@ -87,7 +132,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       options.version = true;
     } else if (!parsed.usageError) {
-      parsed.usageError = UsageError("unrecognised option '" + argument + "'");
+      parsed.usageError = UsageError("unrecognised option '" + Escaped(argument) + "'");
     }
   }
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
@@ -112,6 +157,10 @@ std::string HelpText() {
          "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
          "reported on standard error as PATH: message (with --json, in the error field of\n"
          "its object on standard output instead), and the next file follows.\n"
+         "In text output and on standard error, names and texts are escaped so that they\n"
+         "read back exactly and cannot drive the terminal: \\\\ for a backslash, \\t, \\n,\n"
+         "\\r, \\xHH for a byte of a name that is not UTF-8, \\u00HH for the other control\n"
+         "characters (C0, DEL, C1).\n"
          "The header's bytes are decoded with the character set of the locale (LC_CTYPE).\n"
          "\n"
          "Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
@@ -136,11 +185,7 @@ FileResult InspectFile(std::string_view nativePath) {
   try {
     const HeaderInfo info = ScanHeader(path);
     result.found = info.found;
-    if (!info.found) {
-      result.fileVersion = std::u16string(kUnknown);
-      result.creatorVersion = std::u16string(kUnknown);
-      return result;
-    }
+    if (!info.found) return result;
     // The window fills its boxes in this order and stops at the first missing line.
     if (!info.fileVersion) {
       result.error = MissingLineMessage(1);
@@ -176,7 +221,8 @@ std::string JsonString(std::u16string_view text) {
       case u'\r': escaped += u"\\r"; break;
       case u'\t': escaped += u"\\t"; break;
       default:
-        if (c < 0x20) {
+        // DEL and the C1 controls are valid JSON as they are, but would drive a terminal.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
           escaped += u"\\u00";
           escaped.push_back(kHex[c >> 4]);
           escaped.push_back(kHex[c & 0xF]);
@@ -196,38 +242,19 @@ std::string JsonLine(const FileResult& result) {
          ",\"error\":" + JsonOptional(result.error) + "}\n";
 }
 
-// Control characters from a file or a file name would break the columns, or drive the terminal
-// with escape sequences: in text output they show as U+FFFD.
-std::string Displayable(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = 0xFFFD;
-  }
-  return ToUtf8(text);
-}
-
-std::string DisplayablePath(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> TextLine(const FileResult& result) {
   if (result.error) return std::nullopt;
-  return DisplayablePath(result.path) + '\t' + Displayable(result.fileVersion.value_or(u"")) + '\t' +
-         Displayable(result.creatorVersion.value_or(u"")) + '\n';
+  // The window shows 不明 in both boxes when there is no header.
+  if (!result.found) {
+    return Escaped(result.path) + '\t' + Escaped(kUnknown) + '\t' + Escaped(kUnknown) + '\n';
+  }
+  return Escaped(result.path) + '\t' + Escaped(result.fileVersion.value_or(u"")) + '\t' +
+         Escaped(result.creatorVersion.value_or(u"")) + '\n';
 }
 
 std::optional<std::string> ErrorLine(const FileResult& result) {
   if (!result.error) return std::nullopt;
-  return DisplayablePath(result.path) + ": " + Displayable(*result.error) + '\n';
+  return Escaped(result.path) + ": " + Escaped(*result.error) + '\n';
 }
 
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,

@@ -56,7 +56,17 @@ std::u16string MissingLineMessage(int index);
 // Applies the file-name rule to a path given as native bytes, then scans the file.
 FileResult InspectFile(std::string_view nativePath);
 
-// Returns the UTF-16 text as a quoted JSON string; lone surrogates become U+FFFD.
+// Returns text in the form the text output and standard error show it, reversible and safe
+// for a terminal: \\ for a backslash, \t, \n and \r, \xHH for a byte of a name that is not UTF-8
+// (U+DC80..U+DCFF), \u00HH for the other C0 controls, DEL and the C1 controls, \uHHHH for any
+// other lone surrogate; everything else as UTF-8.
+std::string Escaped(std::u16string_view text);
+
+// Returns a name's bytes in the same form.
+std::string Escaped(std::string_view bytes);
+
+// Returns the UTF-16 text as a quoted JSON string; DEL and the C1 controls are escaped as well
+// as the C0 controls; lone surrogates become U+FFFD.
 std::string JsonString(std::u16string_view text);
 
 // Returns the JSON object line for a result, ending in a line feed.

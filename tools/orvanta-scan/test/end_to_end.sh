@@ -55,13 +55,13 @@ check "refusals and failures go to standard error, the run goes on" 1 \
 
 check "json" 1 \
   '{"path":"good.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
-{"path":"art/a.eps","found":false,"fileVersion":"不明","creatorVersion":"不明","error":null}
+{"path":"art/a.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}
 {"path":"two.eps","found":true,"fileVersion":"Tool 1.0","creatorVersion":null,"error":"'"$line2"'"}
 {"path":"notes.txt","found":false,"fileVersion":null,"creatorVersion":null,"error":"'"$refused"'"}
 ' "" "$scan" --json good.ai art/a.eps two.eps notes.txt
 
-check "a name that is not UTF-8: bytes as given in text, U+FFFD in JSON" 0 \
-  $'\xff\xfe.ai\t'"$good"$'\n''{"path":"��.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
+check "a name that is not UTF-8: its bytes escaped in text, U+FFFD in JSON" 0 \
+  '\xff\xfe.ai'$'\t'"$good"$'\n''{"path":"��.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
 ' "" bash -c '"$1" "$2" && "$1" --json "$2"' _ "$scan" $'\xff\xfe.ai'
 
 check "recursive walk, sorted, links to folders not followed" 1 \

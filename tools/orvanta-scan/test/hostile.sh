@@ -83,6 +83,146 @@ special_files() {
 }
 special_files
 
+# Names and headers with every byte value. check-output.py reads the tool's output back: it
+# undoes the escaping of text lines, parses every JSON line, and fails on any byte that could
+# drive a terminal.
+cat >check-output.py <<'EOF'
+import json, os, re, sys
+
+def unescape(text):
+    """Undoes the text output's escaping; returns bytes (a name's bytes, or UTF-8 text)."""
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c != "\\":
+            out += c.encode("utf-8", "surrogateescape")
+            i += 1
+            continue
+        kind = text[i + 1]
+        if kind == "x":
+            out.append(int(text[i + 2:i + 4], 16)); i += 4
+        elif kind == "u":
+            out += chr(int(text[i + 2:i + 6], 16)).encode("utf-8", "surrogatepass"); i += 6
+        else:
+            out += {"t": b"\t", "n": b"\n", "r": b"\r", "\\": b"\\"}[kind]; i += 2
+    return bytes(out)
+
+def unsafe(raw):
+    """Whatever in raw output could drive a terminal: bytes that are not UTF-8, controls."""
+    text = raw.decode("utf-8", "surrogateescape")
+    return [hex(ord(c)) for c in text
+            if (ord(c) < 0x20 and c not in "\t\n") or 0x7F <= ord(c) <= 0x9F or 0xDC80 <= ord(c) <= 0xDCFF]
+
+mode, folder = sys.argv[1], sys.argv[2].encode()
+out = open("got-out", "rb").read()
+err = open("got-err", "rb").read()
+problems = unsafe(out) + unsafe(err)
+names = {os.path.join(folder, n) for n in os.listdir(folder)}
+seen = set()
+for line in out.split(b"\n")[:-1]:
+    if mode == "json":
+        record = json.loads(line)      # every line is one valid JSON object
+        # Bytes that are not UTF-8 become U+FFFD in JSON, so several names may share a path.
+        match = [n for n in names - seen if n.decode("utf-8", "replace") == record["path"]]
+        if not match:
+            problems.append("json line %r" % line)
+            continue
+        path = match[0]
+        seen.add(path)
+        if os.path.exists(path):
+            expected = open(path, "rb").read().split(b"\n")[1][11:].decode("utf-8", "replace")
+            if record["found"] is not True or record["fileVersion"] != expected:
+                problems.append("json line %r, expected version %r" % (line, expected))
+        elif record["error"] != "ファイル %s は開けません。 No such file or directory " % (
+                os.path.abspath(path).decode("utf-8", "replace")):
+            problems.append("json error %r" % line)
+    else:
+        fields = line.decode("utf-8").split("\t")
+        path = unescape(fields[0])
+        if path not in names or len(fields) != 3:
+            problems.append("text line %r" % line)
+        else:
+            seen.add(path)
+            expected = open(path, "rb").read().split(b"\n")[1][11:].decode("utf-8", "replace")
+            if unescape(fields[1]) != expected.encode("utf-8", "surrogatepass"):
+                problems.append("text version %r, expected %r" % (fields[1], expected))
+for line in err.split(b"\n")[:-1]:
+    # path: ファイル /absolute/path は開けません。 reason
+    shown, _, message = line.decode("utf-8").partition(": ")
+    path = unescape(shown)
+    absolute = unescape(re.match("ファイル (.*) は開けません。 ", message).group(1))
+    if path not in names or absolute != os.path.abspath(path):
+        problems.append("error line %r" % line)
+    seen.add(path)
+if seen != names:
+    problems.append("not reported: %r" % sorted(names - seen))
+print("\n".join(map(str, problems)))
+sys.exit(1 if problems else 0)
+EOF
+
+every_byte() {
+  mkdir names headers
+  local byte hex name
+  for ((byte = 1; byte < 256; byte++)); do
+    ((byte == 0x2F)) && continue          # the solidus separates names
+    printf -v hex '%02x' "$byte"
+    printf -v name "names/n\\x$hex.ai"
+    printf '%%!PS-Adobe-3.0\n%%%%Creator: v\n%%%%AI8_CreatorVersion: 1\n' >"$name"
+  done
+  # Dangling links: the open failure's message repeats the name inside.
+  ln -s missing $'names/gone\e]2;x\a\x9b\xff.ai'
+  ln -s missing $'names/gone\n\t\\.eps'
+  # Headers: every byte a line can hold (not NUL, CR, LF), forty to a file.
+  local from to
+  for ((from = 1; from < 256; from += 40)); do
+    to=$((from + 39 < 255 ? from + 39 : 255))
+    {
+      printf '%%!PS-Adobe-3.0\n%%%%Creator: '
+      for ((byte = from; byte <= to; byte++)); do
+        ((byte == 10 || byte == 13)) && continue
+        printf -v hex '%02x' "$byte"
+        printf "\\x$hex"
+      done
+      printf '\n%%%%AI8_CreatorVersion: 1\n'
+    } >"headers/h$from.eps"
+  done
+  for mode in text json; do
+    local option=""
+    [ "$mode" = json ] && option=--json
+    for folder in names headers; do
+      "$scan" $option "$folder"/* >got-out 2>got-err
+      if python3 check-output.py "$mode" "$folder" >problems; then
+        pass "$mode output of $folder with every byte value reads back, nothing raw reaches the terminal"
+      else
+        fail "$mode output of $folder with every byte value:"; head -n 10 problems
+      fi
+    done
+  done
+}
+every_byte
+
+# A file name that looks like an option, with a terminal title sequence in it, picked up by a
+# glob: the usage error shows it escaped.
+usage_error_name() {
+  mkdir glob && cd glob || return
+  touch -- $'-\e]2;PWNED\a.ai'
+  expect "an unknown option made of a hostile name is shown escaped" 2 "" \
+    "orvanta-scan: unrecognised option '-\\u001b]2;PWNED\\u0007.ai'"$'\nUsage: orvanta-scan [--json] [-r] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+    bash -c '"$1" *.ai' _ "$scan"
+  cd ..
+}
+usage_error_name
+
+# A file without a header: the window's 不明 in the text output, nulls in JSON.
+no_header() {
+  printf 'no header here' >plain.eps
+  expect "a file without a header: 不明 in text, found false and nulls in JSON" 0 \
+    $'plain.eps\t不明\t不明\n{"path":"plain.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}\n' "" \
+    bash -c '"$1" plain.eps && "$1" --json plain.eps' _ "$scan"
+}
+no_header
+
 deep_tree() {
   local path=deep want_out="" tail="" level
   mkdir deep
