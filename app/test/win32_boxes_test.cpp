@@ -169,40 +169,6 @@ TEST(Win32Boxes, MissingStyleSaysSoAndKeepsTheSystemLook) {
   EXPECT_EQ(quiet.Count(), 0u);
 }
 
-std::wstring OwnPath() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
-}
-
-// A started process of ours, ended when the test is.
-struct Started {
-  PROCESS_INFORMATION info{};
-  ~Started() {
-    if (info.hProcess != nullptr) {
-      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-      CloseHandle(info.hProcess);
-      CloseHandle(info.hThread);
-    }
-  }
-  DWORD Wait() {
-    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    return code;
-  }
-};
-
-bool Start(Started& started, const std::wstring& program, std::wstring line, const char* child_mode = nullptr) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  if (child_mode != nullptr) SetEnvironmentVariableA("ORVANTA_TEST_CHILD", child_mode);
-  const BOOL ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &started.info);
-  SetEnvironmentVariableA("ORVANTA_TEST_CHILD", nullptr);
-  return ok != FALSE;
-}
-
 TEST(Win32Boxes, FailureOfStartUpShowsTheLastResortBoxAndExitsWithOne) {
   Started child;
   ASSERT_TRUE(Start(child, OwnPath(), L"child.exe", "startup-fails"));
@@ -219,40 +185,6 @@ std::wstring ProgramPath() {
   std::wstring own = OwnPath();
   own.resize(own.find_last_of(L'\\'));             // ...\app\test
   return own.substr(0, own.find_last_of(L'\\')) + L"\\orvanta.exe";  // ...\app\orvanta.exe
-}
-
-struct FoundWindow {
-  DWORD process;
-  ::HWND window = nullptr;
-};
-
-::HWND MainWindowOf(DWORD process) {
-  FoundWindow found{process};
-  EnumWindows(
-      [](::HWND window, LPARAM data) -> BOOL {
-        auto& search = *reinterpret_cast<FoundWindow*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == search.process && ClassName(window) == L"TForm1") {
-          search.window = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.window;
-}
-
-std::vector<::HWND> EditsOf(::HWND window) {
-  std::vector<::HWND> edits;
-  EnumChildWindows(
-      window,
-      [](::HWND child, LPARAM data) -> BOOL {
-        if (lstrcmpiW(ClassName(child).c_str(), L"Edit") == 0) reinterpret_cast<std::vector<::HWND>*>(data)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&edits));
-  return edits;
 }
 
 std::u16string TempFile(const char* name, const std::string& content) {

@@ -21,12 +21,6 @@ using namespace orvanta::test;
 
 namespace {
 
-std::wstring OwnPath() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
-}
-
 // Starts this program again as a child in `mode` with exactly `command_line`; returns its exit
 // code and what it printed.
 DWORD RunChild(const char* mode, const std::u16string& command_line, std::string* output = nullptr) {

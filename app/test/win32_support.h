@@ -9,6 +9,7 @@
 #include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
 
 #include "form_window.h"
+#include "win32_process.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,25 +38,6 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 inline void PumpFor(std::chrono::milliseconds time) {
   PumpUntil([] { return false; }, time);
-}
-
-inline std::wstring ClassName(::HWND window) {
-  wchar_t name[128] = {};
-  const int length = GetClassNameW(window, name, 128);
-  return {name, static_cast<std::size_t>(length > 0 ? length : 0)};
-}
-
-// A window's text, asked of the window itself: GetWindowText does not read the controls of
-// another process.
-inline std::u16string TextOf(::HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return u"<no answer>";
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &copied);
-  text.resize(copied);
-  return platform::win32::U16(text);
 }
 
 // The rectangle of a child window in its parent's client coordinates.

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs the Windows package under Wine in a new prefix per user, per machine, and then replaced
+# by a newer version; checks each install from inside (the package test program), uninstalls it,
+# and compares the prefix's files and registry with what they were before.
+# Usage: msi_test.sh WORK MSI VERSION NEWER_MSI NEWER_VERSION CHECKER ICON FILE...
+#   FILE...  the built files the package carries
+set -euo pipefail
+work=$1 msi=$2 version=$3 newer_msi=$4 newer_version=$5 checker=$6 icon=$7
+shift 7
+here=$(cd "$(dirname "$0")" && pwd)
+
+rm -rf "$work"
+mkdir -p "$work"
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+# Wine would otherwise copy the shortcut and the file types into the host's desktop menus.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+wineboot -i </dev/null >/dev/null 2>&1
+# Without a window manager, windows that Wine leaves to it take seconds to close.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot </dev/null >/dev/null 2>&1
+# Wine sets its display up, in the registry, for the first program that asks for the desktop:
+# that is done here, before the prefix is recorded.
+wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+
+# A type whose default program is another's, for the user and for the machine: it must stay so.
+kept_progid=Other.EpsDocument
+for root in HKCU HKLM; do
+  wine reg add "$root\\Software\\Classes\\.eps" /ve /t REG_SZ /d "$kept_progid" /f </dev/null >/dev/null
+done
+
+files=""
+for file in "$@"; do files+="$(winepath -w "$file");"; done
+export ORVANTA_PACKAGE_FILES=$files
+export ORVANTA_PACKAGE_ICON=$(winepath -w "$icon")
+export ORVANTA_PACKAGE_KEPT=".eps=$kept_progid"
+export ORVANTA_PACKAGE_WORK=$(winepath -w "$work")
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Saves the prefix's files and registry as $work/NAME.json.
+save_state() {
+  wine regedit /E "$(winepath -w "$work/$1.reg")" </dev/null || fail "regedit /E"
+  python3 "$here/prefix_state.py" save "$WINEPREFIX" "$work/$1.reg" "$work/$1.json"
+}
+
+msiexec() {
+  echo "msiexec $*"
+  local status=0
+  wine msiexec "$@" </dev/null || status=$?
+  [ "$status" -eq 0 ] || fail "msiexec $* exited with $status"
+}
+
+check_installed() {  # SCOPE VERSION [GTEST_FILTER]
+  echo "checking the $1 install of $2"
+  ORVANTA_PACKAGE_SCOPE=$1 ORVANTA_PACKAGE_VERSION=$2 wine "$checker" --gtest_filter="${3:-*}" </dev/null \
+    || fail "the $1 install of $2"
+}
+
+compare_state() {  # BEFORE AFTER
+  python3 "$here/prefix_state.py" compare "$work/$1.json" "$work/$2.json" \
+    || fail "the uninstall of $2 left the prefix changed (above)"
+}
+
+package=$(winepath -w "$msi")
+newer=$(winepath -w "$newer_msi")
+
+save_state before
+msiexec /i "$package" /qn
+check_installed user "$version"
+msiexec /x "$package" /qn
+save_state after-user
+compare_state before after-user
+
+# Per machine; Wine finds such a product to remove only when ALLUSERS=1 is given again.
+msiexec /i "$package" /qn ALLUSERS=1
+check_installed machine "$version"
+msiexec /x "$package" /qn ALLUSERS=1
+save_state after-machine
+compare_state before after-machine
+
+# A newer version replaces the older one: one product, the newer version, the same files.
+msiexec /i "$package" /qn
+msiexec /i "$newer" /qn
+check_installed user "$newer_version" '-*VersionRecord*'
+msiexec /x "$newer" /qn
+save_state after-upgrade
+compare_state before after-upgrade
+echo "the package installs, opens files and uninstalls cleanly"

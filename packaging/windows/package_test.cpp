@@ -1,0 +1,295 @@
+// Checks an installed Windows package from inside the system: its files, the Start-menu shortcut,
+// the "Open with" entries, the window started by the registered command, and the product's entry.
+// Run by msi_test.sh between an install and its uninstall; the environment tells what to expect:
+//   ORVANTA_PACKAGE_SCOPE    "user" or "machine"
+//   ORVANTA_PACKAGE_FILES    the built files the package carries, separated by ';'
+//   ORVANTA_PACKAGE_ICON     the icon the package carries
+//   ORVANTA_PACKAGE_VERSION  the package's version
+//   ORVANTA_PACKAGE_KEPT     TYPE=PROGID: a type whose default program was there before
+//   ORVANTA_PACKAGE_WORK     a folder outside the prefix for the sample file
+#include "win32_process.h"
+
+#include <gtest/gtest.h>
+
+#include <msi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace orvanta::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return {};
+  const std::string narrow(value);
+  const int length = MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(), length);
+  return wide;
+}
+
+// UTF-8 for the failure messages.
+std::string Utf8(std::wstring_view text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                         nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+std::string Utf8(std::u16string_view text) { return Utf8({reinterpret_cast<const wchar_t*>(text.data()), text.size()}); }
+
+bool PerMachine() { return Env("ORVANTA_PACKAGE_SCOPE") == L"machine"; }
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  wchar_t* path = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = path;
+  CoTaskMemFree(path);
+  return result;
+}
+
+// Where the package says the programs go: the programs folder of the user, or of all users.
+std::wstring InstallFolder() {
+  return PerMachine() ? KnownFolder(FOLDERID_ProgramFiles) + L"\\Orvanta"
+                      : KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\Orvanta";
+}
+std::wstring WindowProgram() { return InstallFolder() + L"\\orvanta.exe"; }
+std::wstring Command() { return L"\"" + WindowProgram() + L"\" \"%1\""; }
+
+// The class root the scope writes to, and the one it must leave alone.
+HKEY OwnRoot() { return PerMachine() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+HKEY OtherRoot() { return PerMachine() ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
+std::optional<std::wstring> RegistryText(HKEY root, const std::wstring& key, const std::wstring& name) {
+  DWORD bytes = 0;
+  const wchar_t* value = name.empty() ? nullptr : name.c_str();
+  if (RegGetValueW(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring text(bytes / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::wstring> Split(const std::wstring& list) {
+  std::vector<std::wstring> parts;
+  std::wstringstream stream(list);
+  for (std::wstring part; std::getline(stream, part, L';');) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+TEST(PackageFiles, AreTheBuiltFilesInTheProgramsFolderOfTheScope) {
+  const std::vector<std::wstring> built = Split(Env("ORVANTA_PACKAGE_FILES"));
+  ASSERT_FALSE(built.empty());
+  std::set<std::wstring> expected;
+  for (const std::wstring& source : built) {
+    const fs::path name = fs::path(source).filename();
+    expected.insert(name.wstring());
+    const fs::path installed = fs::path(InstallFolder()) / name;
+    ASSERT_TRUE(fs::exists(installed)) << Utf8(installed.wstring());
+    EXPECT_TRUE(Bytes(installed) == Bytes(source)) << Utf8(installed.wstring()) << " differs from " << Utf8(std::wstring_view(source));
+  }
+  std::set<std::wstring> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(InstallFolder())) {
+    found.insert(entry.path().filename().wstring());
+  }
+  EXPECT_EQ(found, expected);
+}
+
+struct ComInit {
+  ComInit() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComInit() { CoUninitialize(); }
+};
+
+TEST(PackageShortcut, StartMenuShortcutStartsTheWindowProgramWithItsIcon) {
+  const ComInit com;
+  const std::wstring link =
+      KnownFolder(PerMachine() ? FOLDERID_CommonPrograms : FOLDERID_Programs) + L"\\Orvanta.lnk";
+  IShellLinkW* shortcut = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                         reinterpret_cast<void**>(&shortcut))));
+  IPersistFile* file = nullptr;
+  ASSERT_TRUE(SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+  const HRESULT loaded = file->Load(link.c_str(), STGM_READ);
+  file->Release();
+  if (FAILED(loaded)) shortcut->Release();
+  ASSERT_TRUE(SUCCEEDED(loaded)) << "no shortcut " << Utf8(std::wstring_view(link));
+
+  wchar_t target[MAX_PATH] = {};
+  wchar_t folder[MAX_PATH] = {};
+  wchar_t icon[MAX_PATH] = {};
+  int icon_index = -1;
+  shortcut->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+  shortcut->GetWorkingDirectory(folder, MAX_PATH);
+  shortcut->GetIconLocation(icon, MAX_PATH, &icon_index);
+  shortcut->Release();
+  EXPECT_EQ(lstrcmpiW(target, WindowProgram().c_str()), 0) << Utf8(std::wstring_view(target));
+  EXPECT_EQ(lstrcmpiW(folder, (InstallFolder() + L"\\").c_str()), 0) << Utf8(std::wstring_view(folder));
+  EXPECT_EQ(icon_index, 0);
+  EXPECT_TRUE(Bytes(icon) == Bytes(Env("ORVANTA_PACKAGE_ICON"))) << "icon " << Utf8(std::wstring_view(icon));
+}
+
+struct RegistryCase {
+  const char* name;
+  std::wstring key;
+  std::wstring value_name;
+  std::wstring (*expected)();
+};
+
+void PrintTo(const RegistryCase& c, std::ostream* os) { *os << c.name; }
+
+class PackageRegistry : public testing::TestWithParam<RegistryCase> {};
+
+TEST_P(PackageRegistry, ValueIsInTheClassRootOfTheScopeOnly) {
+  const RegistryCase& c = GetParam();
+  const std::wstring key = L"Software\\Classes\\" + c.key;
+  EXPECT_EQ(RegistryText(OwnRoot(), key, c.value_name), c.expected());
+  EXPECT_EQ(RegistryText(OtherRoot(), key, c.value_name), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenWith, PackageRegistry,
+    testing::Values(
+        RegistryCase{"ProgIdName", L"Orvanta.File", L"", [] { return std::wstring(L"Orvanta document"); }},
+        RegistryCase{"ProgIdIcon", L"Orvanta.File\\DefaultIcon", L"", [] { return WindowProgram() + L",0"; }},
+        RegistryCase{"ProgIdCommand", L"Orvanta.File\\shell\\open\\command", L"", Command},
+        RegistryCase{"AiOpenWith", L".ai\\OpenWithProgids", L"Orvanta.File", [] { return std::wstring(); }},
+        RegistryCase{"EpsOpenWith", L".eps\\OpenWithProgids", L"Orvanta.File", [] { return std::wstring(); }},
+        RegistryCase{"ApplicationName", L"Applications\\orvanta.exe", L"FriendlyAppName",
+                     [] { return std::wstring(L"Orvanta"); }},
+        RegistryCase{"ApplicationCommand", L"Applications\\orvanta.exe\\shell\\open\\command", L"", Command},
+        RegistryCase{"ApplicationTakesAi", L"Applications\\orvanta.exe\\SupportedTypes", L".ai",
+                     [] { return std::wstring(); }},
+        RegistryCase{"ApplicationTakesEps", L"Applications\\orvanta.exe\\SupportedTypes", L".eps",
+                     [] { return std::wstring(); }}),
+    [](const testing::TestParamInfo<RegistryCase>& param) { return std::string(param.param.name); });
+
+TEST(PackageDefaults, NoTypesDefaultProgramIsSetOrTakenOver) {
+  const std::wstring kept = Env("ORVANTA_PACKAGE_KEPT");  // .eps=Some.ProgId
+  const std::size_t equals = kept.find(L'=');
+  ASSERT_NE(equals, std::wstring::npos);
+  const std::wstring type = kept.substr(0, equals);
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_EQ(RegistryText(root, L"Software\\Classes\\" + type, L""), kept.substr(equals + 1));
+  }
+  for (const wchar_t* other : {L".ai", L".eps"}) {
+    if (other == type) continue;
+    EXPECT_EQ(RegistryText(OwnRoot(), std::wstring(L"Software\\Classes\\") + other, L""), std::nullopt) << other;
+  }
+}
+
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(PackageOpenWith, RegisteredCommandOpensTheWindowOnTheFile) {
+  // A name with a blank and Japanese letters: the command's quotes must keep it one argument.
+  const fs::path sample = fs::path(Env("ORVANTA_PACKAGE_WORK")) / fs::path(u8"見本 図面.ai");
+  {
+    std::ofstream file(sample, std::ios::binary);
+    file << "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 16.0\r\n%%AI8_CreatorVersion: 26.5.2\r\n"
+         << std::string(60, ' ');
+  }
+  const std::optional<std::wstring> command =
+      RegistryText(OwnRoot(), L"Software\\Classes\\Orvanta.File\\shell\\open\\command", L"");
+  ASSERT_TRUE(command.has_value());
+  std::wstring line = *command;
+  const std::size_t argument = line.find(L"%1");
+  ASSERT_NE(argument, std::wstring::npos);
+  line.replace(argument, 2, sample.wstring());
+
+  Started program;
+  ASSERT_TRUE(Start(program, L"", line)) << "cannot start " << Utf8(line);
+  ::HWND window = nullptr;
+  std::vector<::HWND> edits;
+  const bool shown = WaitUntil([&] {
+    window = MainWindowOf(program.info.dwProcessId);
+    if (window == nullptr || !IsWindowVisible(window)) return false;
+    edits = EditsOf(window);
+    return edits.size() == 3 && TextOf(edits[2]) == u"26.5.2";
+  });
+  std::string texts;
+  for (::HWND edit : edits) texts += "[" + Utf8(TextOf(edit)) + "]";
+  ASSERT_TRUE(shown) << "no window with the file's texts: " << texts;
+  EXPECT_EQ(TextOf(edits[0]), sample.u16string());
+  EXPECT_EQ(TextOf(edits[1]), u"Adobe Illustrator(R) 16.0");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.Wait(), 0u);
+  fs::remove(sample);
+}
+
+std::vector<std::wstring> ProductsNamedOrvanta() {
+  std::vector<std::wstring> products;
+  wchar_t code[39] = {};
+  for (DWORD index = 0; MsiEnumProductsW(index, code) == ERROR_SUCCESS; ++index) {
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    if (MsiGetProductInfoW(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME, name, &size) == ERROR_SUCCESS &&
+        std::wstring(name) == L"Orvanta") {
+      products.emplace_back(code);
+    }
+  }
+  return products;
+}
+
+std::wstring ProductInfo(const std::wstring& product, const wchar_t* property) {
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  if (MsiGetProductInfoW(product.c_str(), property, value, &size) != ERROR_SUCCESS) return L"<none>";
+  return value;
+}
+
+TEST(PackageProduct, OneEntryInAppsAndFeaturesWithItsVersionPublisherHelpAndIcon) {
+  const std::vector<std::wstring> products = ProductsNamedOrvanta();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_VERSIONSTRING), Env("ORVANTA_PACKAGE_VERSION"));
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_PUBLISHER), L"Orvanta team");
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_HELPLINK), InstallFolder() + L"\\readme.txt");
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_INSTALLLOCATION), InstallFolder() + L"\\");
+  EXPECT_TRUE(Bytes(ProductInfo(products[0], INSTALLPROPERTY_PRODUCTICON)) == Bytes(Env("ORVANTA_PACKAGE_ICON")));
+}
+
+TEST(PackageProduct, VersionIsTheWindowProgramsVersionRecord) {
+  const std::wstring program = WindowProgram();
+  DWORD ignored = 0;
+  std::vector<char> record(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
+  wchar_t* version = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\StringFileInfo\\041103A4\\FileVersion",
+                             reinterpret_cast<void**>(&version), &length));
+  const std::vector<std::wstring> products = ProductsNamedOrvanta();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_VERSIONSTRING), std::wstring(version));
+}
+
+}  // namespace
