@@ -16,7 +16,6 @@
 #include <shobjidl.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,14 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return {};
-  const std::string narrow(value);
-  const int length = MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(), length);
-  return wide;
+std::wstring Env(const wchar_t* name) {
+  std::wstring value(32767, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+  return value;
 }
 
 // UTF-8 for the failure messages.
@@ -50,7 +45,7 @@ std::string Utf8(std::wstring_view text) {
 }
 std::string Utf8(std::u16string_view text) { return Utf8({reinterpret_cast<const wchar_t*>(text.data()), text.size()}); }
 
-bool PerMachine() { return Env("ORVANTA_PACKAGE_SCOPE") == L"machine"; }
+bool PerMachine() { return Env(L"ORVANTA_PACKAGE_SCOPE") == L"machine"; }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
   wchar_t* path = nullptr;
@@ -101,7 +96,7 @@ std::vector<std::wstring> Split(const std::wstring& list) {
 }
 
 TEST(PackageFiles, AreTheBuiltFilesInTheProgramsFolderOfTheScope) {
-  const std::vector<std::wstring> built = Split(Env("ORVANTA_PACKAGE_FILES"));
+  const std::vector<std::wstring> built = Split(Env(L"ORVANTA_PACKAGE_FILES"));
   ASSERT_FALSE(built.empty());
   std::set<std::wstring> expected;
   for (const std::wstring& source : built) {
@@ -109,6 +104,7 @@ TEST(PackageFiles, AreTheBuiltFilesInTheProgramsFolderOfTheScope) {
     expected.insert(name.wstring());
     const fs::path installed = fs::path(InstallFolder()) / name;
     ASSERT_TRUE(fs::exists(installed)) << Utf8(installed.wstring());
+    ASSERT_FALSE(Bytes(source).empty()) << Utf8(std::wstring_view(source));
     EXPECT_TRUE(Bytes(installed) == Bytes(source)) << Utf8(installed.wstring()) << " differs from " << Utf8(std::wstring_view(source));
   }
   std::set<std::wstring> found;
@@ -123,7 +119,7 @@ struct ComInit {
   ~ComInit() { CoUninitialize(); }
 };
 
-TEST(PackageShortcut, StartMenuShortcutStartsTheWindowProgramWithItsIcon) {
+TEST(PackageShortcut, StartMenuShortcutPointsToTheWindowProgramWithItsIcon) {
   const ComInit com;
   const std::wstring link =
       KnownFolder(PerMachine() ? FOLDERID_CommonPrograms : FOLDERID_Programs) + L"\\Orvanta.lnk";
@@ -148,7 +144,9 @@ TEST(PackageShortcut, StartMenuShortcutStartsTheWindowProgramWithItsIcon) {
   EXPECT_EQ(lstrcmpiW(target, WindowProgram().c_str()), 0) << Utf8(std::wstring_view(target));
   EXPECT_EQ(lstrcmpiW(folder, (InstallFolder() + L"\\").c_str()), 0) << Utf8(std::wstring_view(folder));
   EXPECT_EQ(icon_index, 0);
-  EXPECT_TRUE(Bytes(icon) == Bytes(Env("ORVANTA_PACKAGE_ICON"))) << "icon " << Utf8(std::wstring_view(icon));
+  const std::string expected_icon = Bytes(Env(L"ORVANTA_PACKAGE_ICON"));
+  ASSERT_FALSE(expected_icon.empty());
+  EXPECT_TRUE(Bytes(icon) == expected_icon) << "icon " << Utf8(std::wstring_view(icon));
 }
 
 struct RegistryCase {
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RegistryCase>& param) { return std::string(param.param.name); });
 
 TEST(PackageDefaults, NoTypesDefaultProgramIsSetOrTakenOver) {
-  const std::wstring kept = Env("ORVANTA_PACKAGE_KEPT");  // .eps=Some.ProgId
+  const std::wstring kept = Env(L"ORVANTA_PACKAGE_KEPT");  // .eps=Some.ProgId
   const std::size_t equals = kept.find(L'=');
   ASSERT_NE(equals, std::wstring::npos);
   const std::wstring type = kept.substr(0, equals);
@@ -212,7 +210,7 @@ bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds
 
 TEST(PackageOpenWith, RegisteredCommandOpensTheWindowOnTheFile) {
   // A name with a blank and Japanese letters: the command's quotes must keep it one argument.
-  const fs::path sample = fs::path(Env("ORVANTA_PACKAGE_WORK")) / fs::path(u8"見本 図面.ai");
+  const fs::path sample = fs::path(Env(L"ORVANTA_PACKAGE_WORK")) / fs::path(u8"見本 図面.ai");
   {
     std::ofstream file(sample, std::ios::binary);
     file << "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 16.0\r\n%%AI8_CreatorVersion: 26.5.2\r\n"
@@ -270,11 +268,13 @@ std::wstring ProductInfo(const std::wstring& product, const wchar_t* property) {
 TEST(PackageProduct, OneEntryInAppsAndFeaturesWithItsVersionPublisherHelpAndIcon) {
   const std::vector<std::wstring> products = ProductsNamedOrvanta();
   ASSERT_EQ(products.size(), 1u);
-  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_VERSIONSTRING), Env("ORVANTA_PACKAGE_VERSION"));
+  EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_VERSIONSTRING), Env(L"ORVANTA_PACKAGE_VERSION"));
   EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_PUBLISHER), L"Orvanta team");
   EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_HELPLINK), InstallFolder() + L"\\readme.txt");
   EXPECT_EQ(ProductInfo(products[0], INSTALLPROPERTY_INSTALLLOCATION), InstallFolder() + L"\\");
-  EXPECT_TRUE(Bytes(ProductInfo(products[0], INSTALLPROPERTY_PRODUCTICON)) == Bytes(Env("ORVANTA_PACKAGE_ICON")));
+  const std::string expected_icon = Bytes(Env(L"ORVANTA_PACKAGE_ICON"));
+  ASSERT_FALSE(expected_icon.empty());
+  EXPECT_TRUE(Bytes(ProductInfo(products[0], INSTALLPROPERTY_PRODUCTICON)) == expected_icon);
 }
 
 TEST(PackageProduct, VersionIsTheWindowProgramsVersionRecord) {
