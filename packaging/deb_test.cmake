@@ -45,11 +45,14 @@ execute_process(COMMAND dpkg-deb --contents "${debs}" OUTPUT_VARIABLE contents)
 set(expected
   ./usr/bin/orvanta-scan
   ./usr/share/applications/orvanta.desktop
-  ./usr/share/metainfo/org.orvanta.Orvanta.metainfo.xml
+  ./usr/share/metainfo/org.orvanta.orvanta.metainfo.xml
   ./usr/share/icons/hicolor/32x32/apps/orvanta.png
-  ./usr/share/icons/hicolor/scalable/apps/orvanta.svg)
+  ./usr/share/icons/hicolor/scalable/apps/orvanta.svg
+  ./usr/share/man/man1/orvanta-scan.1.gz
+  ./usr/share/doc/orvanta/copyright
+  ./usr/share/doc/orvanta/changelog.gz)
 if(WITH_APP)
-  list(APPEND expected ./usr/bin/orvanta)
+  list(APPEND expected ./usr/bin/orvanta ./usr/share/man/man1/orvanta.1.gz)
 endif()
 foreach(file IN LISTS expected)
   string(FIND "${contents}" " ${file}\n" at)

@@ -11,11 +11,14 @@ endif()
 set(expected
   bin/orvanta-scan
   share/applications/orvanta.desktop
-  share/metainfo/org.orvanta.Orvanta.metainfo.xml
+  share/metainfo/org.orvanta.orvanta.metainfo.xml
   share/icons/hicolor/32x32/apps/orvanta.png
-  share/icons/hicolor/scalable/apps/orvanta.svg)
+  share/icons/hicolor/scalable/apps/orvanta.svg
+  share/man/man1/orvanta-scan.1.gz
+  share/doc/orvanta/copyright
+  share/doc/orvanta/changelog.gz)
 if(WITH_APP)
-  list(APPEND expected bin/orvanta)
+  list(APPEND expected bin/orvanta share/man/man1/orvanta.1.gz)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
