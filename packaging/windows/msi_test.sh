@@ -9,13 +9,15 @@ work=$1 msi=$2 version=$3 newer_msi=$4 newer_version=$5 checker=$6 icon=$7
 shift 7
 here=$(cd "$(dirname "$0")" && pwd)
 
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
 rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all
 # Wine would otherwise copy the shortcut and the file types into the host's desktop menus.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
-wineboot -i </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1 || fail "creating the Wine prefix $WINEPREFIX"
 # Without a window manager, windows that Wine leaves to it take seconds to close.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 wineserver -w
@@ -26,10 +28,13 @@ wineboot </dev/null >/dev/null 2>&1
 # that is done here, before the prefix is recorded.
 wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 
-# A type whose default program is another's, for the user and for the machine: it must stay so.
+# A type whose default program is another's, which also lists it under "Open with", for the user
+# and for the machine: both must stay as they are.
 kept_progid=Other.EpsDocument
 for root in HKCU HKLM; do
   wine reg add "$root\\Software\\Classes\\.eps" /ve /t REG_SZ /d "$kept_progid" /f </dev/null >/dev/null
+  wine reg add "$root\\Software\\Classes\\.eps\\OpenWithProgids" /v "$kept_progid" /t REG_SZ /d "" /f \
+    </dev/null >/dev/null
 done
 
 files=""
@@ -38,8 +43,6 @@ export ORVANTA_PACKAGE_FILES=$files
 export ORVANTA_PACKAGE_ICON=$(winepath -w "$icon")
 export ORVANTA_PACKAGE_KEPT=".eps=$kept_progid"
 export ORVANTA_PACKAGE_WORK=$(winepath -w "$work")
-
-fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # Saves the prefix's files and registry as $work/NAME.json.
 save_state() {
