@@ -1,5 +1,6 @@
 // Benchmark helper: makes test files, times ScanHeader against a plain read, reports peak memory.
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -4,6 +4,7 @@
 #include "reference.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <sys/mman.h>
 #include <sys/stat.h>

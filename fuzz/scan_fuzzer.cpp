@@ -1,8 +1,10 @@
 // Fuzz target: the scan over bytes in memory, checked against the plain reference.
 #include "marker_search.h"
+#include "scan.h"
 #include "reference.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include <platform/command_line.h>
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <gtest/gtest.h>
 

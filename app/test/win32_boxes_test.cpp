@@ -3,6 +3,7 @@
 #include "win32_support.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "os.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <windows.h>
 

@@ -1,7 +1,9 @@
 // The header search and the block-to-texts steps, over bytes already in memory.
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include "marker_search.h"
+#include "scan.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,9 @@
 // ScanHeader: loads a file whole and scans the image.
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include "marker_search.h"
+#include "scan.h"
 #include "os.h"
 
 namespace orvanta {

@@ -1,25 +1,15 @@
-// UTF-8/UTF-16 conversions, the code-page decoder and the line rule.
+// UTF-8/UTF-16 conversions, the decoder of last resort and the line rule.
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
-#ifdef _WIN32
-#include <windows.h>
+#include "decode.h"
+#include "scan.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#else
-#include <iconv.h>
-#endif
-
-#include <bit>
-#include <cerrno>
 #include <cstdint>
-#include <memory>
 
 namespace orvanta {
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -77,54 +67,6 @@ void ForEachCodePoint(std::u16string_view text, Visit visit) {
   }
 }
 
-#ifdef _WIN32
-// Returns the Windows code page a character set names: "CPnnn", or one of the few names that
-// other systems give the code pages Windows also has; 0 when it names none.
-unsigned CodePageOf(std::string_view charset) {
-  auto upper = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-  };
-  const std::string name = upper(charset);
-  if (name.size() > 2 && name.size() <= 7 && name.starts_with("CP") &&
-      std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return static_cast<unsigned>(std::stoul(name.substr(2)));
-  }
-  struct Alias {
-    std::string_view name;
-    unsigned codePage;
-  };
-  static constexpr std::array<Alias, 3> kAliases{
-      {{"UTF-8", CP_UTF8}, {"ISO-8859-1", 28591}, {"EUC-JP", 20932}}};
-  for (const Alias& alias : kAliases) {
-    if (name == alias.name) return alias.codePage;
-  }
-  return 0;
-}
-#else
-struct IconvCloser {
-  void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-const char* Utf16Native() {
-  return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-}
-
-#endif
-
-// Used when the character set is unknown: ASCII, the part every code page shares.
-std::u16string DecodeAscii(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  for (const char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
-    out.push_back(u < 0x80 ? char16_t{u} : kReplacement);
-  }
-  return out;
-}
-
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -144,6 +86,16 @@ void AppendUtf8(std::string& out, char32_t c) {
     byte(0x80 | ((c >> 6) & 0x3F));
     byte(0x80 | (c & 0x3F));
   }
+}
+
+std::u16string DecodeAscii(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    out.push_back(u < 0x80 ? char16_t{u} : kReplacement);
+  }
+  return out;
 }
 
 std::u16string PathFromNative(std::string_view bytes) {
@@ -185,59 +137,6 @@ std::string ToUtf8(std::u16string_view text) {
   ForEachCodePoint(text, [&](char32_t c, bool lone) { AppendUtf8(out, lone ? kReplacement : c); });
   return out;
 }
-
-#ifdef _WIN32
-std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
-  if (bytes.empty()) return {};
-  const unsigned code_page = CodePageOf(charset);
-  if (code_page == 0) return DecodeAscii(bytes);
-
-  // Without flags the conversion renders what it cannot map instead of failing. Counts are
-  // ints; a longer input goes in pieces.
-  constexpr std::size_t kPiece = std::size_t{1} << 30;
-  std::u16string out;
-  for (std::size_t pos = 0; pos < bytes.size(); pos += kPiece) {
-    const std::string_view piece = bytes.substr(pos, kPiece);
-    const int in_size = static_cast<int>(piece.size());
-    const int needed = ::MultiByteToWideChar(code_page, 0, piece.data(), in_size, nullptr, 0);
-    if (needed <= 0) return DecodeAscii(bytes);  // a code page the system does not have
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(needed));
-    ::MultiByteToWideChar(code_page, 0, piece.data(), in_size,
-                          reinterpret_cast<wchar_t*>(out.data() + start), needed);
-  }
-  return out;
-}
-#else
-std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
-  if (bytes.empty()) return {};
-  const IconvHandle cd(iconv_open(Utf16Native(), charset.c_str()));
-  if (cd.get() == reinterpret_cast<iconv_t>(-1)) return DecodeAscii(bytes);
-
-  std::u16string out;
-  // Each input byte gives at most two UTF-16 code units (or one U+FFFD).
-  std::u16string chunk(bytes.size() * 2 + 4, u'\0');
-  auto* in = const_cast<char*>(bytes.data());  // iconv's interface is not const-correct
-  std::size_t in_left = bytes.size();
-  while (in_left > 0) {
-    auto* out_ptr = reinterpret_cast<char*>(chunk.data());
-    std::size_t out_left = chunk.size() * sizeof(char16_t);
-    const std::size_t result = iconv(cd.get(), &in, &in_left, &out_ptr, &out_left);
-    const int error = errno;
-    out.append(chunk.data(),
-               (chunk.size() * sizeof(char16_t) - out_left) / sizeof(char16_t));
-    if (result != static_cast<std::size_t>(-1)) break;
-    if (error == E2BIG) continue;
-    // An undecodable sequence (EILSEQ) or one cut off by the end (EINVAL) renders as U+FFFD.
-    out.push_back(kReplacement);
-    if (error == EINVAL) break;
-    ++in;
-    --in_left;
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-  }
-  return out;
-}
-#endif
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
   std::vector<std::u16string> lines;

@@ -1,5 +1,6 @@
 // The marker search and the block-to-texts steps, over bytes in memory.
 #include "marker_search.h"
+#include "scan.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

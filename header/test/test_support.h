@@ -2,6 +2,7 @@
 #pragma once
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <clocale>
 #include <iostream>

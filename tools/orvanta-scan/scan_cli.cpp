@@ -1,6 +1,8 @@
 // The core of orvanta-scan: argument parsing, inspection, folder walk and output formats.
 #include "scan_cli.h"
 
+#include <orvanta/text.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <new>

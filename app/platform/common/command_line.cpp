@@ -1,7 +1,7 @@
 // The command-line split rule and the process's arguments.
 #include <platform/command_line.h>
 
-#include <orvanta/header.h>
+#include <orvanta/text.h>
 
 namespace orvanta::platform {
 namespace {

@@ -4,6 +4,7 @@
 #include <platform/application.h>
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 namespace orvanta::platform {
 

@@ -1,7 +1,7 @@
 // A small XML reader for form descriptions: elements, attributes, text and character references.
 #include "form_description.h"
 
-#include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <charconv>
 #include <memory>

@@ -8,6 +8,7 @@
 #include <platform/command_line.h>
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <QApplication>
 #include <QDir>

@@ -10,6 +10,7 @@
 #include <platform/shell.h>
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,6 +8,7 @@
 #include "style_sheet.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <commctrl.h>
 

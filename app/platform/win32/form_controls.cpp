@@ -5,6 +5,7 @@
 #include "form_rules.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <commctrl.h>
 

@@ -10,6 +10,7 @@
 #include "window_class.h"
 
 #include <orvanta/header.h>
+#include <orvanta/text.h>
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -3,7 +3,7 @@
 
 #include "text_win32.h"
 
-#include <orvanta/header.h>
+#include <platform/exceptions.h>
 
 namespace orvanta::platform::win32 {
 

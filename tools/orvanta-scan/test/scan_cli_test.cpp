@@ -1,6 +1,8 @@
 // Tests of orvanta-scan's core: arguments, inspection, output formats, folder walk and the run.
 #include "scan_cli.h"
 
+#include <orvanta/text.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

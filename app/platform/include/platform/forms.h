@@ -1,6 +1,8 @@
 // The form and its controls: thin handles onto the window system's widgets.
 #pragma once
 
+#include "exceptions.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,0 +1,29 @@
+// Text conversions of the header library: file names, UTF-8 and the locale's character set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+// Converts a file name's bytes to UTF-16; bytes that are not UTF-8 become U+DC80..U+DCFF.
+std::u16string PathFromNative(std::string_view bytes);
+
+// Converts UTF-16 to UTF-8; lone surrogates U+DC80..U+DCFF become the bytes they stand for.
+// Returns nothing for other lone surrogates.
+std::optional<std::string> NativeFromPath(std::u16string_view path);
+
+// Converts UTF-16 to UTF-8 for display; lone surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+
+// Appends the UTF-8 encoding of one Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t c);
+
+// Decodes bytes of the character set into UTF-16; undecodable bytes become U+FFFD.
+std::u16string DecodeBytes(std::string_view bytes, const std::string& charset);
+
+// Returns the character set of the user's locale, read once per process.
+const std::string& AnsiCodePage();
+
+}  // namespace orvanta

@@ -1,0 +1,15 @@
+// What every system's character-set decoder shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+inline constexpr char16_t kReplacement = 0xFFFD;
+
+// Decodes ASCII, the part every character set shares, for a set the system does not know;
+// other bytes become U+FFFD.
+std::u16string DecodeAscii(std::string_view bytes);
+
+}  // namespace orvanta
