@@ -1,4 +1,5 @@
 // Tests of orvanta-scan's core: arguments, inspection, output formats, folder walk and the run.
+#include "scan.h"
 #include "scan_cli.h"
 
 #include <orvanta/text.h>
