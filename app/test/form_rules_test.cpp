@@ -40,46 +40,46 @@ INSTANTIATE_TEST_SUITE_P(
                     IconsCase{"UnknownNames", u"biHelp,biSystemMenuX", {false, false, false}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// Captions measured as one pixel per code unit and size step: a caption of n units is n * size wide.
-int Advance(int size, std::u16string_view caption) { return size * static_cast<int>(caption.size()); }
-
 struct FitCase {
   const char* name;
+  FormRect designed;
   int design;
-  std::vector<LabelText> labels;
-  int size;
+  int units;  // the caption is `units` pixels wide per pixel of font size
+  LabelFit fit;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
-class FittingLabelSizeTest : public testing::TestWithParam<FitCase> {};
+class FitLabelTest : public testing::TestWithParam<FitCase> {};
 
-TEST_P(FittingLabelSizeTest, IsTheLargestAtWhichEveryCaptionFits) {
-  EXPECT_EQ(FittingLabelSize(GetParam().design, GetParam().labels, &Advance), GetParam().size);
+TEST_P(FitLabelTest, KeepsTheRightEdgeAndShrinksOnlyPastTheLeftEdge) {
+  const int units = GetParam().units;
+  EXPECT_EQ(FitLabel(GetParam().designed, GetParam().design, [&](int size) { return size * units; }),
+            GetParam().fit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Labels, FittingLabelSizeTest,
-    testing::Values(FitCase{"AllFitAtTheDesign", 11, {{u"abc", 33}, {u"ab", 40}}, 11},
-                    FitCase{"WidestDecides", 11, {{u"abc", 30}, {u"abcd", 36}}, 9},
-                    FitCase{"ExactWidthFits", 11, {{u"abcd", 40}}, 10},
-                    FitCase{"NoneFitsStopsAtSeven", 11, {{u"abcdefghij", 10}}, 7},
-                    FitCase{"SevenFitsExactly", 11, {{u"ab", 14}}, 7},
-                    FitCase{"NoLabels", 11, {}, 11},
-                    FitCase{"DesignBelowSevenStays", 5, {{u"abcdefghij", 1}}, 5}),
+    Labels, FitLabelTest,
+    testing::Values(FitCase{"NarrowerKeepsTheDesign", {127, 8, 52, 13}, 11, 4, {11, {127, 8, 52, 13}}},
+                    FitCase{"ExactlyAsDesigned", {94, 43, 88, 13}, 11, 8, {11, {94, 43, 88, 13}}},
+                    FitCase{"WiderGrowsToTheLeft", {94, 43, 85, 13}, 11, 9, {11, {80, 43, 99, 13}}},
+                    FitCase{"GrowsUpToTheLeftEdge", {8, 70, 171, 13}, 11, 16, {11, {3, 70, 176, 13}}},
+                    FitCase{"ReachesTheLeftEdgeExactly", {8, 70, 168, 13}, 11, 16, {11, {0, 70, 176, 13}}},
+                    FitCase{"PastTheEdgeShrinksAsLittleAsNeeded", {8, 70, 171, 13}, 11, 17, {10, {8, 70, 171, 13}}},
+                    FitCase{"ShrinksUntilItFitsFromTheEdge", {8, 70, 92, 13}, 11, 14, {7, {2, 70, 98, 13}}},
+                    FitCase{"NoneFitsStopsAtSeven", {8, 70, 92, 13}, 11, 30, {7, {-110, 70, 210, 13}}},
+                    FitCase{"DesignBelowSevenStays", {8, 70, 92, 13}, 5, 30, {5, {-50, 70, 150, 13}}},
+                    FitCase{"DesignedPastTheEdgeKeepsItsWidth", {-10, 0, 50, 13}, 11, 4, {11, {-10, 0, 50, 13}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(FittingLabelSize, MeasuresEachCaptionAtEachSizeTriedFromTheDesignDown) {
-  std::vector<std::pair<int, std::u16string>> measured;
-  const std::vector<LabelText> labels{{u"ab", 19}, {u"c", 100}};
-  const int size = FittingLabelSize(11, labels, [&](int candidate, std::u16string_view caption) {
-    measured.emplace_back(candidate, std::u16string(caption));
-    return Advance(candidate, caption);
+TEST(FitLabel, MeasuresFromTheDesignDownAndStopsAtTheFirstThatFits) {
+  std::vector<int> measured;
+  const LabelFit fit = FitLabel({8, 70, 92, 13}, 11, [&](int size) {
+    measured.push_back(size);
+    return size * 11;
   });
-  EXPECT_EQ(size, 9);
-  // The first caption that does not fit ends a size's measuring.
-  const std::vector<std::pair<int, std::u16string>> expected{{11, u"ab"}, {10, u"ab"}, {9, u"ab"}, {9, u"c"}};
-  EXPECT_EQ(measured, expected);
+  EXPECT_EQ(fit.size, 9);
+  EXPECT_EQ(measured, (std::vector<int>{11, 10, 9}));
 }
 
 struct RectCase {

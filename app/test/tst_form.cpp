@@ -6,12 +6,17 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 using namespace orvanta;
 using namespace orvanta::platform;
@@ -23,8 +28,8 @@ class FormTest : public QObject {
  private Q_SLOTS:
   void boxesOfTheControlTable_data();
   void boxesOfTheControlTable();
-  void labelsStayWholeAndRightAligned_data();
-  void labelsStayWholeAndRightAligned();
+  void labelsAreWholeAtTheDesignSize_data();
+  void labelsAreWholeAtTheDesignSize();
   void windowProperties();
   void statusLineFollowsTheWindowsWidth();
   void tabOrderAndFirstFocus();
@@ -64,33 +69,77 @@ void FormTest::boxesOfTheControlTable() {
   QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
 }
 
-void FormTest::labelsStayWholeAndRightAligned_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("caption");
-  QTest::addColumn<int>("left");
-  QTest::addColumn<int>("width");
-  QTest::newRow("Label1") << "Label1" << u"ファイル名："_qs << 127 << 52;
-  QTest::newRow("Label2") << "Label2" << u"ファイルバージョン："_qs << 94 << 85;
-  QTest::newRow("Label3") << "Label3" << u"ファイルを作成したソフトのバージョン："_qs << 8 << 171;
+namespace {
+
+// The smallest rectangle of `area` whose pixels differ clearly from the area's commonest colour.
+QRect InkOf(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  }
+  const QRgb background =
+      std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first;
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 60) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
 }
 
-void FormTest::labelsStayWholeAndRightAligned() {
+// The ink of `caption` drawn alone, with room all round.
+QRect InkAlone(const QString& caption, const QFont& font) {
+  QImage image(600, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(20, 40, caption);
+  painter.end();
+  return InkOf(image, image.rect());
+}
+
+}  // namespace
+
+void FormTest::labelsAreWholeAtTheDesignSize_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QRect>("designed");
+  QTest::newRow("Label1") << "Label1" << u"ファイル名："_qs << QRect(127, 8, 52, 13);
+  QTest::newRow("Label2") << "Label2" << u"ファイルバージョン："_qs << QRect(94, 43, 85, 13);
+  QTest::newRow("Label3") << "Label3" << u"ファイルを作成したソフトのバージョン："_qs << QRect(8, 70, 171, 13);
+}
+
+void FormTest::labelsAreWholeAtTheDesignSize() {
   QFETCH(QString, name);
   QFETCH(QString, caption);
-  QFETCH(int, left);
-  QFETCH(int, width);
+  QFETCH(QRect, designed);
+  QVERIFY2(QFontDatabase::hasFamily(u"IPAPGothic"_qs), "the proportional Gothic IPA P Gothic is not installed");
   const auto form = CreateMainForm();
-  auto* label = WindowOf(*form)->findChild<QLabel*>(name);
+  QWidget* window = WindowOf(*form);
+  auto* label = window->findChild<QLabel*>(name);
   QVERIFY(label != nullptr);
   QCOMPARE(label->text(), caption);
-  QCOMPARE(label->geometry().left(), left);
-  QCOMPARE(label->geometry().left() + label->geometry().width(), 179);
   QVERIFY(label->alignment() & Qt::AlignRight);
-  const QFontMetrics metrics(label->font());
-  QVERIFY2(metrics.horizontalAdvance(caption) <= width,
-           qPrintable(QStringLiteral("%1 px wide").arg(metrics.horizontalAdvance(caption))));
-  QVERIFY(label->height() >= metrics.height() || label->height() >= 13);
-  QVERIFY(label->font().pixelSize() <= 11);
+  // The form's font at its designed size, never shrunk to fit.
+  QCOMPARE(label->font().pixelSize(), 11);
+  QCOMPARE(label->font().families().value(1), u"IPAPGothic"_qs);
+  // The right edge stays at 179, six pixels left of the boxes; a wider caption grows to the left.
+  const QRect placed = label->geometry();
+  QCOMPARE(placed.x() + placed.width(), 179);
+  QVERIFY(placed.left() >= 0 && placed.left() <= designed.left());
+  QVERIFY(placed.width() >= QFontMetrics(label->font()).horizontalAdvance(caption));
+
+  // What is drawn is the whole caption: its ink is as wide and as tall as the caption's alone.
+  const QImage shot = window->grab().toImage();
+  const QRect ink = InkOf(shot, placed);
+  const QRect alone = InkAlone(caption, label->font());
+  const QString seen = QStringLiteral("ink %1x%2 at %3, alone %4x%5")
+                           .arg(ink.width()).arg(ink.height()).arg(ink.left()).arg(alone.width()).arg(alone.height());
+  QVERIFY2(std::abs(ink.width() - alone.width()) <= 1 && std::abs(ink.height() - alone.height()) <= 1, qPrintable(seen));
+  QVERIFY2(alone.height() >= 10, qPrintable(seen));  // full-size kanji, not a shrunk row
+  QVERIFY2(ink.right() < 185, qPrintable(seen));
 }
 
 void FormTest::windowProperties() {

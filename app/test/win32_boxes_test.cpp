@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace orvanta;
 using namespace orvanta::platform;
@@ -93,6 +95,50 @@ TEST(Win32Boxes, BoxKeepsTheActiveWindowFromInput) {
   EXPECT_TRUE(IsWindowEnabled(WindowOf(*form)));
   form.reset();
   Form1 = nullptr;
+}
+
+// A plain form from the program's description, with no handlers of its own.
+class PlainForm : public TForm {
+ public:
+  PlainForm() : TForm("TFORM1") {}
+};
+
+TEST(Win32Boxes, BoxIsOwnedByTheMainWindowAlsoInTheBackground) {
+  PlainForm* main = nullptr;
+  Application->CreateForm(main);
+  ASSERT_EQ(Application->MainForm(), main);
+  main->Show();
+  // Another thread's window takes the foreground, as another program's would after a drop:
+  // no window of this thread is active any more.
+  std::atomic<::HWND> other{nullptr};
+  std::atomic<bool> done{false};
+  std::thread foreground([&] {
+    ::HWND window = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(window);
+    other = window;
+    while (!done) {
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(5);
+    }
+    DestroyWindow(window);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return other != nullptr && GetActiveWindow() == nullptr; }))
+      << "active: " << GetActiveWindow();
+  {
+    BoxWatcher watcher;
+    ShowMessage(u"x");
+    ASSERT_EQ(watcher.Count(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].owner, WindowOf(*main));
+    EXPECT_FALSE(watcher.Seen()[0].owner_enabled);
+  }
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(*main)));
+  done = true;
+  foreground.join();
+  // Without a main window the boxes of the later tests are owned by the active window again.
+  main->Close();
+  EXPECT_FALSE(IsWindow(WindowOf(*main)));
 }
 
 // A form whose handlers fail, to see the guard at work.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstring>
 #include <filesystem>
@@ -72,27 +73,23 @@ struct LabelCase {
   const char* name;
   std::u16string caption;
   int left;
-  int width;
+  const char* box;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
 
 class Win32FormLabels : public testing::TestWithParam<LabelCase> {};
 
-TEST_P(Win32FormLabels, AreRightAlignedAndTheirTextFits) {
+TEST_P(Win32FormLabels, KeepTheDesignFontAndTheirRightEdge) {
   const auto form = CreateMainForm();
   ::HWND label = win32::FormWindow::FromHandle(form->Handle())->Control(GetParam().name, L"STATIC");
   EXPECT_EQ(TextOf(label), GetParam().caption);
-  EXPECT_EQ(form->Label1.Caption(), u"ファイル名：");
-  const RECT r = ChildRect(label);
-  EXPECT_EQ(r.left, GetParam().left);
-  EXPECT_EQ(r.right, 179);  // the right edges line up six pixels left of the boxes
-  EXPECT_GE(r.bottom - r.top, 13);
   const LONG style = GetWindowLongW(label, GWL_STYLE);
   EXPECT_EQ(style & SS_TYPEMASK, SS_RIGHT);
+  // The form's font at its designed size, never shrunk to fit.
   auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
   LOGFONTW logfont{};
   ASSERT_NE(GetObjectW(font, sizeof logfont, &logfont), 0);
-  EXPECT_LE(-logfont.lfHeight, 11);
-  EXPECT_GE(-logfont.lfHeight, 7);
   HDC dc = GetDC(label);
   const HGDIOBJ old = SelectObject(dc, font);
   const std::wstring text = win32::Wide(GetParam().caption);
@@ -100,14 +97,46 @@ TEST_P(Win32FormLabels, AreRightAlignedAndTheirTextFits) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   SelectObject(dc, old);
   ReleaseDC(label, dc);
-  EXPECT_LE(extent.cx, GetParam().width) << "at " << -logfont.lfHeight << " px";
+  // The right edge stays six pixels left of the boxes; a wider caption grows to the left.
+  const RECT r = ChildRect(label);
+  EXPECT_EQ(r.right, 179);
+  EXPECT_GE(r.left, 0);
+  EXPECT_LE(r.left, GetParam().left);
+  EXPECT_GE(r.right - r.left, extent.cx) << "caption " << extent.cx << " px wide";
+  EXPECT_EQ(logfont.lfHeight, -11) << "caption " << extent.cx << " px wide";
+  EXPECT_STREQ(logfont.lfFaceName, L"Tahoma");
+  EXPECT_GE(r.bottom - r.top, 13);
+  Form1 = nullptr;
+}
+
+TEST_P(Win32FormLabels, NameTheirBoxesForAssistiveTechnology) {
+  const auto form = CreateMainForm();
+  const win32::FormWindow& window = *win32::FormWindow::FromHandle(form->Handle());
+  ::HWND label = window.Control(GetParam().name, L"STATIC");
+  ::HWND box = window.Control(GetParam().box, L"EDIT");
+  // Each box comes right after its label among the window's children.
+  EXPECT_EQ(GetWindow(box, GW_HWNDPREV), label);
+  form->E_fn.SetText(u"C:\\logo.ai");
+  IAccessible* accessible = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&accessible)),
+            S_OK);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+  EXPECT_EQ(name != nullptr ? win32::U16(name) : u"", GetParam().caption);
+  SysFreeString(name);
+  accessible->Release();
   Form1 = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ControlTable, Win32FormLabels,
-    testing::Values(LabelCase{"Label1", u"ファイル名：", 127, 52}, LabelCase{"Label2", u"ファイルバージョン：", 94, 85},
-                    LabelCase{"Label3", u"ファイルを作成したソフトのバージョン：", 8, 171}),
+    testing::Values(LabelCase{"Label1", u"ファイル名：", 127, "E_fn"},
+                    LabelCase{"Label2", u"ファイルバージョン：", 94, "E_Ver"},
+                    LabelCase{"Label3", u"ファイルを作成したソフトのバージョン：", 8, "E_Creator"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Win32Form, WindowHasItsDesignedFrameAndIsHiddenAfterCreation) {

@@ -56,6 +56,7 @@ struct BoxSeen {
   std::vector<std::u16string> buttons;
   std::u16string default_button;
   RECT frame{};
+  ::HWND owner = nullptr;
   bool owner_enabled = true;  // whether the window that owned it still took input
 };
 
@@ -133,7 +134,8 @@ class BoxWatcher {
         seen.caption = TextOf(box);
         EnumChildWindows(box, &Child, reinterpret_cast<LPARAM>(&seen));
         GetWindowRect(box, &seen.frame);
-        if (::HWND owner = GetWindow(box, GW_OWNER)) seen.owner_enabled = IsWindowEnabled(owner) != FALSE;
+        seen.owner = GetWindow(box, GW_OWNER);
+        if (seen.owner != nullptr) seen.owner_enabled = IsWindowEnabled(seen.owner) != FALSE;
         {
           std::lock_guard lock(mutex_);
           seen_.push_back(seen);

@@ -13,6 +13,10 @@ if [ ! -f "$prefix.ready" ]; then
   wineboot -i </dev/null >/dev/null 2>&1 9>&-
   # Without a window manager, windows that Wine leaves to it take seconds to close.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 9>&-
+  # A Japanese Windows links Tahoma's missing glyphs to MS UI Gothic; Wine has no such font, and
+  # IPA P Gothic, made to the measures of Windows' proportional Gothic, stands in for it.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f \
+    </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
   touch "$prefix.ready"
 fi

@@ -22,16 +22,16 @@ BorderIcons ParseBorderIcons(const std::optional<std::u16string>& property) {
   }
 }
 
-int FittingLabelSize(int design, std::span<const LabelText> labels,
-                     const std::function<int(int size, std::u16string_view caption)>& advance) {
+LabelFit FitLabel(const FormRect& designed, int design, const std::function<int(int size)>& advance) {
   constexpr int kSmallest = 7;
-  for (int size = design; size > kSmallest; --size) {
-    if (std::all_of(labels.begin(), labels.end(),
-                    [&](const LabelText& label) { return advance(size, label.caption) <= label.width; })) {
-      return size;
-    }
-  }
-  return std::min(design, kSmallest);
+  const int right = designed.x + designed.width;
+  // The room left of the right edge; a label designed past the left edge keeps its own width.
+  const int room = std::max(right, designed.width);
+  int size = design;
+  int width = advance(size);
+  while (width > room && size > kSmallest) width = advance(--size);
+  width = std::max(width, designed.width);
+  return {size, {right - width, designed.y, width, designed.height}};
 }
 
 FormRect LabelRect(const FormRect& designed, int font_height) {

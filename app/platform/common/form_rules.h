@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,16 +23,19 @@ struct BorderIcons {
 // biMaximize; a form without the property has all three.
 BorderIcons ParseBorderIcons(const std::optional<std::u16string>& property);
 
-// A label's caption and the width it was designed for.
-struct LabelText {
-  std::u16string_view caption;
-  int width = 0;
+// Where a right-justified label that sizes itself to its caption goes, and its font size.
+struct LabelFit {
+  int size = 0;
+  FormRect rect;
+
+  friend bool operator==(const LabelFit&, const LabelFit&) = default;
 };
 
-// Returns the font size for a form's labels: the largest from `design` down to 7 pixels at which
-// every caption, measured by `advance(size, caption)`, fits its designed width; 7 when none does.
-int FittingLabelSize(int design, std::span<const LabelText> labels,
-                     const std::function<int(int size, std::u16string_view caption)>& advance);
+// Fits a label whose caption is `advance(size)` pixels wide at a font of `size` pixels. At the
+// design size it keeps its designed right edge and grows to the left as far as its caption needs,
+// never narrower than designed. Only a caption that would then reach past the client area's left
+// edge (x = 0) gets a smaller size: the largest at which it fits there, down to 7 pixels.
+LabelFit FitLabel(const FormRect& designed, int design, const std::function<int(int size)>& advance);
 
 // Returns where a label goes once its font is `font_height` pixels tall: a taller font grows it
 // around its designed middle rather than clipping it.

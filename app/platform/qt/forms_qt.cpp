@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,8 @@ std::vector<std::u16string> LocalFiles(const QMimeData* data) {
   return names;
 }
 
+constexpr QStringView kJapaneseGothic = u"IPAPGothic";
+
 }  // namespace
 
 std::unique_ptr<FormWindow> FormWindow::Load(std::string_view resource) {
@@ -99,11 +102,16 @@ void FormWindow::ApplyDescription() {
   if (icons.maximize) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 
+  QFont form_font = font();
   if (const int height = property("FontHeight").toInt(); height != 0) {
-    QFont form_font = font();
     form_font.setPixelSize(height < 0 ? -height : height);
-    setFont(form_font);
   }
+  // The layout was made with a proportional Japanese Gothic behind the design font; IPA P Gothic
+  // is made to its measures. Without it, fontconfig chooses the Japanese glyphs.
+  if (QFontDatabase::hasFamily(kJapaneseGothic.toString())) {
+    form_font.setFamilies({form_font.family(), kJapaneseGothic.toString()});
+  }
+  setFont(form_font);
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
     edit->setMaxLength(std::numeric_limits<int>::max());  // paths are not cut
   }
@@ -116,36 +124,24 @@ void FormWindow::ApplyDescription() {
   PlaceStatusBars();
 }
 
-// Glyphs of the fallback fonts may be wider than the design font's: the labels get the largest
-// size at which every caption fits its designed width, and never reach into the boxes.
+// A label keeps the form's font at its designed size and grows to the left when its caption is
+// wider than designed; it shrinks only where it would leave the window.
 void FormWindow::FitLabels() {
-  QList<QLabel*> labels;
   for (QLabel* label : findChildren<QLabel*>()) {
-    if (label->parentWidget() == this) labels.push_back(label);
-  }
-  if (labels.isEmpty()) return;
-  std::vector<std::u16string> captions;
-  std::vector<LabelText> texts;
-  for (const QLabel* label : labels) captions.push_back(ToU16(label->text()));
-  for (qsizetype i = 0; i < labels.size(); ++i) {
-    texts.push_back({captions[static_cast<std::size_t>(i)], labels[i]->width()});
-  }
-  QFont label_font = font();
-  // A font given in points has no pixel size to fit and keeps its own.
-  if (const int design = label_font.pixelSize(); design > 0) {
-    label_font.setPixelSize(FittingLabelSize(design, texts, [&](int size, std::u16string_view caption) {
-      QFont measured = label_font;
-      measured.setPixelSize(size);
-      return QFontMetrics(measured).horizontalAdvance(FromU16(caption));
-    }));
-  }
-  const QFontMetrics metrics(label_font);
-  for (QLabel* label : labels) {
+    if (label->parentWidget() != this) continue;
+    QFont label_font = font();
+    const QRect designed = label->geometry();
+    // A font given in points has no pixel size to fit and keeps its own.
+    const LabelFit fit = FitLabel({designed.x(), designed.y(), designed.width(), designed.height()},
+                                  label_font.pixelSize(), [&](int size) {
+                                    QFont measured = label_font;
+                                    if (size > 0) measured.setPixelSize(size);
+                                    return QFontMetrics(measured).horizontalAdvance(label->text());
+                                  });
+    if (fit.size > 0) label_font.setPixelSize(fit.size);
     label->setFont(label_font);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QRect designed = label->geometry();
-    const FormRect placed =
-        LabelRect({designed.x(), designed.y(), designed.width(), designed.height()}, metrics.height());
+    const FormRect placed = LabelRect(fit.rect, QFontMetrics(label_font).height());
     label->setGeometry(placed.x, placed.y, placed.width, placed.height);
   }
 }

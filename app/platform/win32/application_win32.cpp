@@ -21,8 +21,16 @@ namespace {
 
 constexpr wchar_t kStyleType[] = L"VCLSTYLE";
 
-// The window that is active on this thread, which a box keeps from input while it is open.
-::HWND BoxOwner() { return GetActiveWindow(); }
+// The window a box keeps from input while it is open: the main window once it exists, also when
+// the program is in the background (right after a drop from another program none of its windows
+// is active), otherwise the window active on this thread.
+::HWND BoxOwner() {
+  if (Application != nullptr && Application->MainForm() != nullptr) {
+    const auto main = reinterpret_cast<::HWND>(Application->MainForm()->Handle());
+    if (IsWindow(main)) return main;
+  }
+  return GetActiveWindow();
+}
 
 BOOL CALLBACK CollectStyle(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR collected) {
   auto& names = *reinterpret_cast<std::vector<std::wstring>*>(collected);

@@ -10,7 +10,8 @@
 #include <commctrl.h>
 
 #include <cstdlib>
-#include <vector>
+#include <map>
+#include <string>
 
 namespace orvanta::platform::win32 {
 
@@ -54,73 +55,65 @@ void FormWindow::CreateControls() {
     if (control.className != "QStatusBar") SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     controls_[control.name] = child;
   }
-  // The tab order is the order of the children: they are arranged as the description lists them.
+  // The tab order is the order of the children: they are arranged as the description lists them,
+  // each box right after the label that names it, which is where assistive technology looks for
+  // a box's name.
+  std::map<std::string, ::HWND, std::less<>> label_of;
+  for (const WidgetDescription& control : description_.controls) {
+    if (control.className != "QLabel") continue;
+    if (const std::optional<std::u16string> buddy = control.Text("buddy")) {
+      label_of[ToUtf8(*buddy)] = controls_.at(control.name);
+    }
+  }
   ::HWND previous = nullptr;
+  const auto place_after_previous = [&](::HWND child) {
+    if (previous != nullptr) SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = child;
+  };
   for (const std::string& name : description_.tabOrder) {
     const auto found = controls_.find(name);
     if (found == controls_.end()) continue;
-    if (previous != nullptr) {
-      SetWindowPos(found->second, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    previous = found->second;
+    if (const auto label = label_of.find(name); label != label_of.end()) place_after_previous(label->second);
+    place_after_previous(found->second);
   }
   FitLabels();
 }
 
-// Glyphs of the fallback fonts may be wider than the design font's: the labels get the largest
-// size at which every caption fits its designed width.
+// A label keeps the form's font at its designed size and grows to the left when its caption is
+// wider than designed; it shrinks only where it would leave the window.
 void FormWindow::FitLabels() {
-  std::vector<std::pair<::HWND, const WidgetDescription*>> labels;
-  std::vector<std::u16string> captions;
-  for (const WidgetDescription& control : description_.controls) {
-    if (control.className != "QLabel") continue;
-    labels.emplace_back(controls_.at(control.name), &control);
-    captions.push_back(control.Text("text").value_or(u""));
-  }
-  if (labels.empty()) return;
-  std::vector<LabelText> texts;
-  for (std::size_t i = 0; i < labels.size(); ++i) texts.push_back({captions[i], labels[i].second->geometry.width});
-
   const int design = std::abs(description_.form.Number("FontHeight", kDefaultFontHeight));
   const std::u16string family = description_.form.Text("font").value_or(std::u16string(kDefaultFontFamily));
-  HDC dc = GetDC(window_);
-  // One font is made for each size tried, and kept while its captions are measured.
-  HFONT measuring = nullptr;
-  int measuring_size = 0;
   const auto font_of = [&](int size) {
     if (size == design) return font_;
-    if (size != measuring_size) {
-      if (measuring != nullptr) DeleteObject(measuring);
-      measuring = MakeFont(-size, family);
-      measuring_size = size;
-    }
-    return measuring;
+    HFONT& font = labelFonts_[size];
+    if (font == nullptr) font = MakeFont(-size, family);
+    return font;
   };
-  const int size = FittingLabelSize(design, texts, [&](int candidate, std::u16string_view caption) {
-    const HGDIOBJ old = SelectObject(dc, font_of(candidate));
-    const std::wstring text = Wide(caption);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  HDC dc = GetDC(window_);
+  for (const WidgetDescription& control : description_.controls) {
+    if (control.className != "QLabel") continue;
+    const ::HWND label = controls_.at(control.name);
+    const std::wstring caption = Wide(control.Text("text").value_or(u""));
+    const LabelFit fit = FitLabel(control.geometry, design, [&](int size) {
+      const HGDIOBJ old = SelectObject(dc, font_of(size));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+      SelectObject(dc, old);
+      return static_cast<int>(extent.cx);
+    });
+    const HFONT chosen = font_of(fit.size);
+    TEXTMETRICW metrics{};
+    const HGDIOBJ old = SelectObject(dc, chosen);
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
-    return static_cast<int>(extent.cx);
-  });
-  const HFONT chosen = font_of(size);
-  if (measuring != nullptr && measuring != chosen) DeleteObject(measuring);
-  TEXTMETRICW metrics{};
-  const HGDIOBJ old = SelectObject(dc, chosen);
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
-  if (chosen != font_) labelFont_ = chosen;
-
-  for (const auto& [label, control] : labels) {
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), FALSE);
-    const FormRect& designed = control->geometry;
-    const FormRect placed = LabelRect(designed, static_cast<int>(metrics.tmHeight));
-    if (placed != designed) {
+    const FormRect placed = LabelRect(fit.rect, static_cast<int>(metrics.tmHeight));
+    if (placed != control.geometry) {
       SetWindowPos(label, nullptr, placed.x, placed.y, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  ReleaseDC(window_, dc);
 }
 
 }  // namespace orvanta::platform::win32

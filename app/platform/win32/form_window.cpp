@@ -90,10 +90,11 @@ FormWindow::FormWindow(FormDescription description) : description_(std::move(des
 
 FormWindow::~FormWindow() {
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(labelFont_),
-                         static_cast<HGDIOBJ>(windowBrush_), static_cast<HGDIOBJ>(editBrush_)}) {
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(windowBrush_),
+                         static_cast<HGDIOBJ>(editBrush_)}) {
     if (object != nullptr) DeleteObject(object);
   }
+  for (const auto& [size, font] : labelFonts_) DeleteObject(font);
 }
 
 FormWindow* FormWindow::FromWindow(::HWND window) {

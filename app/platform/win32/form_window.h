@@ -69,7 +69,7 @@ class FormWindow {
   FormDescription description_;
   ::HWND window_ = nullptr;
   HFONT font_ = nullptr;
-  HFONT labelFont_ = nullptr;
+  std::map<int, HFONT> labelFonts_;  // the labels' fonts at sizes other than the design's
   HBRUSH windowBrush_ = nullptr;
   HBRUSH editBrush_ = nullptr;
   ::HWND focus_ = nullptr;
