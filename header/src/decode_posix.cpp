@@ -1,4 +1,5 @@
 // Decoding with a character set on POSIX systems: iconv.
+#include <orvanta/header.h>
 #include <orvanta/text.h>
 
 #include "decode.h"
@@ -26,8 +27,18 @@ const char* Utf16Native() {
 
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
-  const IconvHandle cd(iconv_open(Utf16Native(), charset.c_str()));
-  if (cd.get() == reinterpret_cast<iconv_t>(-1)) return DecodeAscii(bytes);
+  // Only a character set the system does not know falls back to ASCII; a converter that cannot
+  // be had for want of memory must not quietly turn the text into U+FFFD. The C library reports
+  // some such failures as an unknown character set too, so that answer is believed only when a
+  // second attempt gives it again.
+  const auto failed = reinterpret_cast<iconv_t>(-1);
+  iconv_t opened = iconv_open(Utf16Native(), charset.c_str());
+  if (opened == failed && errno == EINVAL) opened = iconv_open(Utf16Native(), charset.c_str());
+  if (opened == failed) {
+    if (errno == EINVAL) return DecodeAscii(bytes);
+    throw EOutOfMemory();
+  }
+  const IconvHandle cd(opened);
 
   std::u16string out;
   // Each input byte gives at most two UTF-16 code units (or one U+FFFD).

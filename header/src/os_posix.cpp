@@ -42,7 +42,16 @@ struct LocaleDeleter {
 };
 using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleDeleter>;
 
-LocaleHandle UserLocale(int mask) { return LocaleHandle(newlocale(mask, "", locale_t{})); }
+// Returns the user's locale, or nothing when the environment names none that the system has.
+// A locale that cannot be loaded for want of memory must not quietly give the C locale's texts
+// instead: the C library reports some such failures as a missing locale, so that answer is
+// believed only when a second attempt gives it again; otherwise throws EOutOfMemory.
+LocaleHandle UserLocale(int mask) {
+  LocaleHandle locale(newlocale(mask, "", locale_t{}));
+  if (!locale) locale.reset(newlocale(mask, "", locale_t{}));
+  if (!locale && errno == ENOMEM) throw EOutOfMemory();
+  return locale;
+}
 
 // Linux has no share modes. Others may read, none may write: a read lease is refused while
 // anyone holds the file open for writing, and a shared lock while anyone holds an exclusive
@@ -121,7 +130,10 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   // writer is not released and a device's open never runs. Only a regular file is then opened,
   // through that descriptor, so nothing can be put in its place in between.
   const Descriptor named(Open(native->c_str(), O_PATH | O_CLOEXEC));
-  if (named.fd < 0) throw EFOpenError(OpenFailureMessage(path, errno));
+  if (named.fd < 0) {
+    const int error = errno;  // read before the exception takes memory, which may set errno
+    throw EFOpenError(OpenFailureMessage(path, error));
+  }
   struct stat info {};
   int error = 0;
   if (g_calls.fstat(named.fd, &info) != 0) {
@@ -165,7 +177,7 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 
 ImageBuffer AllocateImage(std::size_t size) {
   ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
-  if (!image) throw EOutOfMemory(u"メモリが足りません");
+  if (!image) throw EOutOfMemory();
 #ifdef MADV_POPULATE_WRITE
   // For a large image, taking one page fault per page while the reads fill it measured about a
   // tenth of the whole load; faulting the pages in with one call is cheaper. The memory is the
@@ -216,6 +228,9 @@ std::u16string AbsolutePath(std::u16string_view path) {
 std::u16string ErrorText(int error) {
   if (const LocaleHandle locale = UserLocale(LC_ALL_MASK)) {
     const char* text = ::strerror_l(error, locale.get());
+    // The untranslated text comes back when the locale has no translation, and also when the
+    // translations could not be loaded for want of memory: one more attempt tells them apart.
+    if (text == ::strerrordesc_np(error)) text = ::strerror_l(error, locale.get());
     return DecodeBytes(text, ::nl_langinfo_l(CODESET, locale.get()));
   }
   const char* text = ::strerrordesc_np(error);

@@ -101,7 +101,7 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 
 ImageBuffer AllocateImage(std::size_t size) {
   ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
-  if (!image) throw EOutOfMemory(u"メモリが足りません");
+  if (!image) throw EOutOfMemory();
   return image;
 }
 

@@ -6,9 +6,13 @@
 #include "scan.h"
 #include "os.h"
 
+#include <new>
+
 namespace orvanta {
 
-HeaderInfo ScanHeader(std::u16string_view path) {
+namespace {
+
+HeaderInfo LoadAndScan(std::u16string_view path) {
   os::ReadOnlyFile file(path);
   const std::uint64_t size = file.Size();
   // The image's length is a signed 32-bit count; a larger file is never truncated to fit.
@@ -29,6 +33,17 @@ HeaderInfo ScanHeader(std::u16string_view path) {
   const std::optional<std::size_t> marker = search.Found();
   if (!marker) return {};
   return HeaderFromBlock(HeaderBlock({image.get(), length}, *marker), AnsiCodePage());
+}
+
+}  // namespace
+
+HeaderInfo ScanHeader(std::u16string_view path) {
+  try {
+    return LoadAndScan(path);
+  } catch (const std::bad_alloc&) {
+    // Wherever memory ran out, building a message included, the caller hears the same.
+    throw EOutOfMemory();
+  }
 }
 
 }  // namespace orvanta

@@ -151,7 +151,32 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
   return lines;
 }
 
+namespace {
+
+constexpr std::u16string_view kOutOfMemoryMessage = u"メモリが足りません";
+
+// A C string ends at its first NUL: what() shows a NUL as U+FFFD and keeps what follows.
+std::string NulFreeUtf8(std::u16string_view message) {
+  std::string utf8 = ToUtf8(message);
+  for (std::size_t at = 0; (at = utf8.find('\0', at)) != std::string::npos;) {
+    utf8.replace(at, 1, "\xEF\xBF\xBD");
+  }
+  return utf8;
+}
+
+}  // namespace
+
 Exception::Exception(std::u16string message)
-    : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
+    : texts_([&message] {
+        std::string utf8 = NulFreeUtf8(message);
+        return std::make_shared<const Texts>(Texts{std::move(message), std::move(utf8)});
+      }()) {}
+
+const Exception::Texts EOutOfMemory::kTexts{std::u16string(kOutOfMemoryMessage),
+                                            ToUtf8(kOutOfMemoryMessage)};
+
+// A shared pointer that owns nothing and points at the fixed texts takes no memory.
+EOutOfMemory::EOutOfMemory() noexcept
+    : Exception(std::shared_ptr<const Texts>(std::shared_ptr<const Texts>(), &kTexts)) {}
 
 }  // namespace orvanta

@@ -323,5 +323,25 @@ TEST_F(HostileFileTest, AFileSwappedInAfterTheLookIsNeverRead) {
   EXPECT_EQ(ScanHeader(NativePath(Write("plain.ai", "%!" + kHeader))), kExpected);
 }
 
+TEST(ExceptionText, WhatKeepsTheTextAfterANul) {
+  // A NUL cannot stand in a C string: what() shows it as U+FFFD and goes on.
+  const EFOpenError error(std::u16string(u"a\0b", 3));
+  EXPECT_EQ(error.Message(), std::u16string(u"a\0b", 3));
+  EXPECT_STREQ(error.what(), "a\xEF\xBF\xBD" "b");
+  // A name with a NUL in it is refused, and the message names all of it.
+  ::setenv("LC_ALL", "C", 1);
+  try {
+    ScanHeader(std::u16string(u"/tmp/a\0b.ai", 11));
+    ADD_FAILURE() << "no failure";
+  } catch (const EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "ファイル /tmp/a\xEF\xBF\xBD" "b.ai は開けません。 Invalid argument ");
+  }
+  ::unsetenv("LC_ALL");
+  // Copies share the text.
+  const EOutOfMemory copy = EOutOfMemory();
+  EXPECT_STREQ(copy.what(), "メモリが足りません");
+  EXPECT_EQ(copy.Message(), u"メモリが足りません");
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -10,35 +10,76 @@
 #include <orvanta/text.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Writes the fixed out-of-memory line, which takes no memory.
+void WriteOutOfMemory() {
+  std::fputs("orvanta-scan: ", stderr);
+  std::fputs(orvanta::EOutOfMemory().what(), stderr);
+  std::fputs("\n", stderr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // With almost no memory even an exception cannot be raised, and the runtime ends the program
+  // without one: that is running out of memory too. Anything else keeps the usual abort.
+  std::set_terminate([] {
+    const std::exception_ptr active = std::current_exception();
+    bool no_memory = active == nullptr;
+    if (active) {
+      try {
+        std::rethrow_exception(active);
+      } catch (const std::bad_alloc&) {
+        no_memory = true;
+      } catch (...) {
+      }
+    }
+    if (no_memory) {
+      WriteOutOfMemory();
+      std::_Exit(orvanta::scan::kExitSomeFailed);
+    }
+    std::abort();
+  });
   // The system's error texts, and the character set that decodes headers, follow the locale.
   std::setlocale(LC_ALL, "");
-  std::ios::sync_with_stdio(false);
-
+  try {
+    std::ios::sync_with_stdio(false);
 #ifdef _WIN32
-  // The arguments in UTF-16 as the system holds them, passed on as UTF-8 like the output.
-  (void)argc;
-  (void)argv;
-  ::SetConsoleOutputCP(CP_UTF8);
-  std::vector<std::string> arguments;
-  int count = 0;
-  if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) {
-      arguments.push_back(orvanta::ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+    // The arguments in UTF-16 as the system holds them, passed on as UTF-8 like the output.
+    (void)argc;
+    (void)argv;
+    ::SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments;
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+      for (int i = 1; i < count; ++i) {
+        arguments.push_back(orvanta::ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+      }
+      ::LocalFree(wide);
     }
-    ::LocalFree(wide);
-  }
 #else
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-  const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
-  if (parsed.usageError) {
-    std::cerr << *parsed.usageError;
-    return orvanta::scan::kExitUsage;
+    const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
+    if (parsed.usageError) {
+      std::cerr << *parsed.usageError;
+      return orvanta::scan::kExitUsage;
+    }
+    return orvanta::scan::Run(parsed.options, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
+    // no memory to write.
+    std::cout.flush();
+    WriteOutOfMemory();
+    return orvanta::scan::kExitSomeFailed;
   }
-  return orvanta::scan::Run(parsed.options, std::cout, std::cerr);
 }

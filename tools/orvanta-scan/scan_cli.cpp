@@ -69,6 +69,21 @@ std::optional<std::vector<fs::directory_entry>> SortedEntries(
   return entries;
 }
 
+// Writes the out-of-memory report for a path whose shown form is `shown`, followed by `tail`;
+// without the shown form, a fixed line. Takes no memory.
+void ReportNoMemory(const std::optional<std::string>& shown, const std::string& tail, bool json,
+                    std::ostream& out, std::ostream& err) {
+  if (!shown) {
+    out.flush();
+    err << "orvanta-scan: " << EOutOfMemory().what() << '\n';
+  } else if (json) {
+    out << "{\"path\":" << *shown << tail;
+  } else {
+    out.flush();
+    err << *shown << tail;
+  }
+}
+
 }  // namespace
 
 std::string Escaped(std::u16string_view text) {
@@ -202,7 +217,7 @@ FileResult InspectFile(std::string_view nativePath) {
   } catch (const Exception& e) {
     result.error = e.Message();
   } catch (const std::bad_alloc&) {
-    result.error = u"メモリが足りません";
+    result.error = EOutOfMemory().Message();
   }
   return result;
 }
@@ -293,7 +308,9 @@ void WalkFolder(const std::string& folder, const std::function<void(const std::s
   }
 }
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunInspections(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.help) {
     out << HelpText();
     return out.flush() ? kExitInspected : kExitSomeFailed;
@@ -315,7 +332,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       err << *ErrorLine(result);
     }
   };
-  auto inspect = [&](const std::string& path) { report(InspectFile(path)); };
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     FileResult result;
     result.path = folder;
@@ -323,18 +339,56 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     report(result);
   };
 
-  for (const std::string& path : options.paths) {
-    if (options.recursive && IsFolder(path)) {
-      WalkFolder(path, inspect, folder_failed);
-    } else {
-      inspect(path);
+  // When memory runs out for one path, that path is reported as out of memory and the next one
+  // follows. The report must take no memory itself: the end of its line is made here, and the
+  // path's shown form before the path is inspected; without even that, a fixed line is written.
+  FileResult no_memory;
+  no_memory.error = EOutOfMemory().Message();
+  const std::string no_memory_tail =
+      options.json ? JsonLine(no_memory).substr(std::string_view("{\"path\":\"\"").size())
+                   : *ErrorLine(no_memory);
+  auto guarded = [&](const std::string& path, const auto& action) {
+    std::optional<std::string> shown;
+    try {
+      shown = options.json ? JsonString(PathFromNative(path)) : Escaped(path);
+      action();
+    } catch (const std::bad_alloc&) {
+      ReportNoMemory(shown, no_memory_tail, options.json, out, err);
+      all_inspected = false;
+    } catch (const EOutOfMemory&) {
+      ReportNoMemory(shown, no_memory_tail, options.json, out, err);
+      all_inspected = false;
     }
+  };
+  auto inspect = [&](const std::string& path) {
+    guarded(path, [&] { report(InspectFile(path)); });
+  };
+
+  for (const std::string& path : options.paths) {
+    guarded(path, [&] {
+      if (options.recursive && IsFolder(path)) {
+        WalkFolder(path, inspect, folder_failed);
+      } else {
+        report(InspectFile(path));
+      }
+    });
   }
   if (!out.flush()) {
     err << "orvanta-scan: the output could not be written\n";
     return kExitSomeFailed;
   }
   return all_inspected ? kExitInspected : kExitSomeFailed;
+}
+
+}  // namespace
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  try {
+    return RunInspections(options, out, err);
+  } catch (const std::bad_alloc&) {
+    ReportNoMemory(std::nullopt, {}, false, out, err);  // before any path could be inspected
+    return kExitSomeFailed;
+  }
 }
 
 }  // namespace orvanta::scan

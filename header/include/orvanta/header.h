@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,20 +18,28 @@ struct HeaderInfo {
   friend bool operator==(const HeaderInfo&, const HeaderInfo&) = default;
 };
 
-// A failure that carries the text meant for the user.
+// A failure that carries the text meant for the user. Copies share the text, so copying one
+// never fails.
 class Exception : public std::exception {
  public:
   explicit Exception(std::u16string message);
 
   // Returns the message as UTF-16 text.
-  const std::u16string& Message() const noexcept { return message_; }
+  const std::u16string& Message() const noexcept { return texts_->message; }
 
-  // Returns the message as UTF-8 text.
-  const char* what() const noexcept override { return utf8_.c_str(); }
+  // Returns the message as UTF-8 text; a NUL or a lone surrogate in it shows as U+FFFD, so
+  // nothing after it is lost.
+  const char* what() const noexcept override { return texts_->utf8.c_str(); }
+
+ protected:
+  struct Texts {
+    std::u16string message;
+    std::string utf8;
+  };
+  explicit Exception(std::shared_ptr<const Texts> texts) noexcept : texts_(std::move(texts)) {}
 
  private:
-  std::u16string message_;
-  std::string utf8_;
+  std::shared_ptr<const Texts> texts_;
 };
 
 // The file cannot be opened.
@@ -43,7 +52,13 @@ class EReadError : public Exception {
 };
 // No memory could be had.
 class EOutOfMemory : public Exception {
+ public:
   using Exception::Exception;
+  // Carries "メモリが足りません", made when the library is loaded: raising it takes no memory.
+  EOutOfMemory() noexcept;
+
+ private:
+  static const Texts kTexts;
 };
 // The file is too large for the in-memory image.
 class EStreamError : public Exception {
