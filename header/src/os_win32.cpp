@@ -63,7 +63,8 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   void* handle = g_calls.createFile(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) {
-    throw EFOpenError(OpenFailureMessage(path, static_cast<int>(::GetLastError())));
+    const auto error = static_cast<int>(::GetLastError());  // before the exception takes memory
+    throw EFOpenError(OpenFailureMessage(path, error));
   }
   handle_ = handle;
 

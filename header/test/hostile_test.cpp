@@ -343,5 +343,23 @@ TEST(ExceptionText, WhatKeepsTheTextAfterANul) {
   EXPECT_EQ(copy.Message(), u"メモリが足りません");
 }
 
+// What the lease on the file was at each read.
+std::vector<int> g_lease_at_read;
+ssize_t ReadNotingTheLease(int fd, void* buffer, std::size_t size) {
+  g_lease_at_read.push_back(::fcntl(fd, F_GETLEASE));
+  return ::read(fd, buffer, size);
+}
+
+TEST_F(HostileFileTest, TheReadLeaseIsNeverHeldAcrossARead) {
+  // While the lease is held a writer that opens the file waits for the lease-break time; the
+  // probe drops it before the first read.
+  const fs::path path = Write("logo.ai", "%!" + kHeader + std::string(3 * kPiece, 'x'));
+  g_lease_at_read.clear();
+  os::Calls().read = ReadNotingTheLease;
+  EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
+  ASSERT_EQ(g_lease_at_read.size(), 4u);
+  for (const int lease : g_lease_at_read) EXPECT_EQ(lease, F_UNLCK);
+}
+
 }  // namespace
 }  // namespace orvanta
