@@ -28,11 +28,21 @@ geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {p
 
 # The scan runs on the first tick; then copy each box's text the way a user would.
 sleep 1
+# The clipboard is first handed to an empty owner, so that a copy that did not happen reads as
+# an empty text, never as the previous box's. That owner (xclip) stays in the background until
+# the program takes the clipboard over, so it must not hold this function's output open. The
+# text is read as soon as the program owns the clipboard (within 5 s): a loaded machine may act
+# on the keys later than any fixed pause.
 copy_focused() {
-  xclip -selection clipboard -i /dev/null
+  xclip -selection clipboard -i /dev/null >/dev/null
   xdotool key --clearmodifiers ctrl+a ctrl+c
-  sleep 0.3
-  xclip -selection clipboard -o 2>/dev/null || true
+  local text=""
+  for _ in $(seq 1 50); do
+    text=$(xclip -selection clipboard -o 2>/dev/null) || true
+    [ -n "$text" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$text"
 }
 xdotool windowfocus --sync "$window"
 sleep 0.3
@@ -48,9 +58,24 @@ creator=$(copy_focused)
 if [ -n "$screenshot" ]; then import -window root -crop 640x160+0+0 "$screenshot"; fi
 
 /usr/bin/python3 "$here/close_window.py" "$window"
+# The program is this shell's own child, so wait returns exactly when it ends. (Polling its
+# process number instead cannot tell it from an unreaped or a new process with the same number.)
+# A watchdog stops it if closing the window did not, and first notes whether the window is gone.
+verdict=$(mktemp)
+(
+  sleep 10
+  if xwininfo -id "$window" >/dev/null 2>&1; then echo "the window is still there"; else
+    echo "the window went away, the process stayed"; fi >"$verdict"
+  kill -TERM "$pid" 2>/dev/null
+) >/dev/null 2>&1 &
+watchdog=$!
 status=0
-timeout 10 tail --pid="$pid" -f /dev/null || fail "the program did not end after its window was closed"
 wait "$pid" || status=$?
+kill "$watchdog" 2>/dev/null || true
+if [ -s "$verdict" ]; then
+  fail "the program did not end after its window was closed: $(cat "$verdict"; rm -f "$verdict")"
+fi
+rm -f "$verdict"
 trap - EXIT
 [ "$status" -eq 0 ] || fail "exit code $status"
 echo "window '$title' $geometry showed '$version' / '$creator' and exited with 0"

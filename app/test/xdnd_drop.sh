@@ -29,7 +29,7 @@ drag() {
 }
 copy_box() {
   xdotool windowfocus --sync "$window"; sleep 0.2
-  xclip -selection clipboard -i /dev/null
+  xclip -selection clipboard -i /dev/null >/dev/null  # its background owner must not hold $(...) open
   for _ in $(seq 1 "$1"); do xdotool key Tab; sleep 0.1; done
   xdotool key --clearmodifiers ctrl+a ctrl+c; sleep 0.3
   xclip -selection clipboard -o 2>/dev/null || true
