@@ -201,6 +201,50 @@ TEST_F(Win32Form, TabMovesThroughTheBoxesFromTheFirst) {
   }
 }
 
+// Returns the text the tooltip of `box` shows now, as the tooltip itself answers.
+std::u16string TipOf(::HWND window, ::HWND box) {
+  struct Search {
+    ::HWND owner;
+    ::HWND tips = nullptr;
+  } search{window};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](::HWND candidate, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<Search*>(data);
+        if (ClassName(candidate) == TOOLTIPS_CLASSW && GetWindow(candidate, GW_OWNER) == found.owner) {
+          found.tips = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.tips == nullptr) return u"(no tooltip)";
+  std::wstring text(1024, L'\0');
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window;
+  tool.uId = reinterpret_cast<UINT_PTR>(box);
+  tool.lpszText = text.data();
+  SendMessageW(search.tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return win32::U16(text);
+}
+
+TEST_F(Win32Form, BoxesShowTheirWholeTextAsTooltip) {
+  ::HWND fn = Child(*form_, "E_fn");
+  EXPECT_EQ(TipOf(WindowOf(*form_), fn), u"");
+  const std::u16string long_text(40000, u'x');
+  form_->E_fn.SetText(long_text);
+  EXPECT_EQ(form_->E_fn.Text(), long_text);  // the box holds more than its default 32,767
+  // A path much longer than the box: the box keeps all of it, and so does its tooltip.
+  const std::u16string path = u"C:\\" + std::u16string(290, u'd') + u"\\logo.ai";
+  form_->E_fn.SetText(path);
+  EXPECT_EQ(form_->E_fn.Text(), path);
+  EXPECT_EQ(TipOf(WindowOf(*form_), fn), path);
+  form_->E_Ver.SetText(u"Adobe Illustrator(R) 24.0");
+  EXPECT_EQ(TipOf(WindowOf(*form_), Child(*form_, "E_Ver")), u"Adobe Illustrator(R) 24.0");
+}
+
 TEST_F(Win32Form, TimerIsOffAtStartWithItsDesignedInterval) {
   EXPECT_FALSE(form_->Timer1.Enabled());
   EXPECT_EQ(form_->Timer1.Interval(), 50);

@@ -77,6 +77,7 @@ void FormWindow::CreateControls() {
     place_after_previous(found->second);
   }
   FitLabels();
+  CreateTips();
 }
 
 // A label keeps the form's font at its designed size and grows to the left when its caption is

@@ -148,6 +148,7 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   }
   if (const std::optional<LRESULT> result = HandleFocus(msg, wparam)) return *result;
   if (const std::optional<LRESULT> result = HandlePaint(msg, wparam, lparam)) return *result;
+  if (const std::optional<LRESULT> result = HandleTips(msg, lparam)) return *result;
   switch (msg) {
     case WM_DROPFILES:
       DragFinish(reinterpret_cast<::HDROP>(wparam));

@@ -62,8 +62,10 @@ class FormWindow {
   // Each returns the message's result when it handled the message.
   std::optional<LRESULT> HandleFocus(UINT msg, WPARAM wparam);
   std::optional<LRESULT> HandlePaint(UINT msg, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> HandleTips(UINT msg, LPARAM lparam);
   void CreateControls();
   void FitLabels();
+  void CreateTips();
   void FocusFirst();
 
   FormDescription description_;
@@ -73,6 +75,8 @@ class FormWindow {
   HBRUSH windowBrush_ = nullptr;
   HBRUSH editBrush_ = nullptr;
   ::HWND focus_ = nullptr;
+  ::HWND tips_ = nullptr;
+  std::wstring tipText_;  // the text of the tooltip on screen
   bool quitOnDestroy_ = false;
   std::map<std::string, ::HWND, std::less<>> controls_;
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
