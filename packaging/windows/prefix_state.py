@@ -6,7 +6,8 @@
 
 The comparison fails on any file or registry value that differs, appeared or went away. Allowed
 are only what Windows Installer keeps for itself once it has run (its empty cache folders and
-empty keys of its own records) and the key Wine adds for each desktop it starts.
+empty keys of its own records), the key Wine adds for each desktop it starts, and Wine's volatile
+key for the system parameters, without values.
 """
 import hashlib
 import json
@@ -21,6 +22,9 @@ ALLOWED_NEW_KEYS = [
     (re.compile(r"^HKEY_USERS\\S-1-5-21-0-0-0-1000\\Software\\Microsoft\\Installer(\\|$)"), set()),
     (re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\\{[0-9a-f-]+\}(\\0000)?$"),
      {'"GraphicsDriver"'}),
+    # Wine's volatile key for the system parameters, made when a program first reads one (the
+    # window's tooltips do); it goes when the Wine server stops.
+    (re.compile(r"^HKEY_USERS\\S-1-5-21-0-0-0-1000\\Software\\Wine\\Temporary System Parameters(\\|$)"), set()),
 ]
 INSTALLER_FOLDERS = re.compile(r"^drive_c/windows/Installer$|^drive_c/users/[^/]+/AppData/Roaming/Microsoft/Installer$")
 
