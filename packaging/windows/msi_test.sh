@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Windows package under Wine in a new prefix per user, per machine, and then replaced
-# by a newer version; checks each install from inside (the package test program), uninstalls it,
+# by newer versions; checks each install from inside (the package test program), uninstalls it,
 # and compares the prefix's files and registry with what they were before.
-# Usage: msi_test.sh WORK MSI VERSION NEWER_MSI NEWER_VERSION CHECKER ICON FILE...
+# Usage: msi_test.sh WORK MSI VERSION NEXT_BUILD_MSI NEXT_BUILD_VERSION NEXT_RELEASE_MSI
+#                    NEXT_RELEASE_VERSION CHECKER ICON FILE...
 #   FILE...  the built files the package carries
 set -euo pipefail
-work=$1 msi=$2 version=$3 newer_msi=$4 newer_version=$5 checker=$6 icon=$7
-shift 7
+work=$1 msi=$2 version=$3 next_build_msi=$4 next_build_version=$5 next_release_msi=$6
+next_release_version=$7 checker=$8 icon=$9
+shift 9
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -69,7 +71,8 @@ compare_state() {  # BEFORE AFTER
 }
 
 package=$(winepath -w "$msi")
-newer=$(winepath -w "$newer_msi")
+next_build=$(winepath -w "$next_build_msi")
+next_release=$(winepath -w "$next_release_msi")
 
 save_state before
 msiexec /i "$package" /qn
@@ -85,11 +88,20 @@ msiexec /x "$package" /qn ALLUSERS=1
 save_state after-machine
 compare_state before after-machine
 
-# A newer version replaces the older one: one product, the newer version, the same files.
+# The next build replaces this one, and the next release the next build: one product each time,
+# the newer version, the same files.
 msiexec /i "$package" /qn
-msiexec /i "$newer" /qn
-check_installed user "$newer_version" '-*VersionRecord*'
-msiexec /x "$newer" /qn
+msiexec /i "$next_build" /qn
+check_installed user "$next_build_version" '-*VersionRecord*'
+msiexec /i "$next_release" /qn
+check_installed user "$next_release_version" 'PackageProduct.OneEntry*:PackageFiles.*'
+# An older release is refused over a newer one, which stays.
+echo "msiexec /i $package /qn, over $next_release_version"
+status=0
+wine msiexec /i "$package" /qn </dev/null || status=$?
+[ "$status" -ne 0 ] || fail "the older package was installed over $next_release_version"
+check_installed user "$next_release_version" 'PackageProduct.OneEntry*:PackageFiles.*'
+msiexec /x "$next_release" /qn
 save_state after-upgrade
 compare_state before after-upgrade
-echo "the package installs, opens files and uninstalls cleanly"
+echo "the package installs, opens files, is replaced by newer versions and uninstalls cleanly"
