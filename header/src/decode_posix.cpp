@@ -29,14 +29,18 @@ std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   // Only a character set the system does not know falls back to ASCII; a converter that cannot
   // be had for want of memory must not quietly turn the text into U+FFFD. The C library reports
-  // some such failures as an unknown character set too, so that answer is believed only when a
-  // second attempt gives it again.
+  // some such failures as an unknown character set too, and when its table of converters could
+  // not be loaded it keeps saying so: the answer is believed when a second attempt gives it
+  // again and a converter every system has can still be had.
   const auto failed = reinterpret_cast<iconv_t>(-1);
   iconv_t opened = iconv_open(Utf16Native(), charset.c_str());
   if (opened == failed && errno == EINVAL) opened = iconv_open(Utf16Native(), charset.c_str());
   if (opened == failed) {
-    if (errno == EINVAL) return DecodeAscii(bytes);
-    throw EOutOfMemory();
+    if (errno != EINVAL) throw EOutOfMemory();
+    const iconv_t probe = iconv_open(Utf16Native(), "ASCII");
+    if (probe == failed) throw EOutOfMemory();
+    iconv_close(probe);
+    return DecodeAscii(bytes);
   }
   const IconvHandle cd(opened);
 

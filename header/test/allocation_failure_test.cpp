@@ -1,11 +1,12 @@
 // Every allocation of a scan failing in turn, in a fresh process each time: the outcome is the
 // scan's own answer or EOutOfMemory, never an abort, another failure or another answer.
 //
-// Two settings: the first scan of a process with every allocation of C++ failing in turn, and a
-// later scan with the C library's allocations (iconv_open, newlocale, strerror_l) failing too.
-// The C library's locale loader and message catalogs remember some of their own allocation
-// failures for the rest of the process, as a missing locale or an untranslated text, and say
-// ENOENT; such first loads are outside what the library can tell from a missing locale.
+// Two settings: the first scan of a process, and a later scan, each with every allocation of C++
+// and of the C library (iconv_open, newlocale, strerror_l) failing in turn. The one exception is
+// the first translation of a system error text: there the C library (glibc 2.36) gives the
+// untranslated text when its message catalog cannot be loaded, and at four allocation points
+// frees a pointer it does not own and aborts (in _nl_find_msg); that case fails C++'s own
+// allocations only at its first scan.
 #include "failing_allocator.h"
 #include "test_support.h"
 
@@ -50,9 +51,9 @@ void Copy(char (&to)[512], std::string_view from) {
 
 // Runs the scan of `path` under `locale` in a child process with the nth allocation (and with
 // `andAfter` every later one) failing; n = 0 fails none. With `later`, the same scan has run
-// once before in that process, and the C library's allocations fail too.
+// once before in that process; with `cToo`, the C library's allocations fail too.
 Outcome ScanInChild(const fs::path& path, const char* locale, std::size_t n, bool andAfter,
-                    bool later) {
+                    bool later, bool cToo) {
   int channel[2];
   if (::pipe(channel) != 0) std::abort();
   const pid_t child = ::fork();
@@ -68,7 +69,7 @@ Outcome ScanInChild(const fs::path& path, const char* locale, std::size_t n, boo
       } catch (const Exception&) {
       }
     }
-    if (n != 0) allocation::FailAt(n, andAfter, later);
+    if (n != 0) allocation::FailAt(n, andAfter, cToo);
     try {
       info = ScanHeader(native);
       o.kind = Outcome::kAnswer;
@@ -111,6 +112,7 @@ struct AllocationCase {
   std::string fileName;
   std::optional<std::string> content;  // nothing: the file does not exist
   const char* locale;
+  bool cLibraryAtFirst = true;  // the C library's allocations fail in the first scan too
 };
 
 void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
@@ -139,15 +141,15 @@ TEST_P(AllocationFailureTest, EveryAllocationPointGivesTheAnswerOrOutOfMemory) {
   const fs::path path = dir_ / c.fileName;
   if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
 
-  const Outcome reference = ScanInChild(path, c.locale, 0, false, false);
+  const Outcome reference = ScanInChild(path, c.locale, 0, false, false, false);
   ASSERT_TRUE(reference.kind == Outcome::kAnswer || reference.kind == Outcome::kOtherFailure)
       << Describe(reference);
   for (const bool later : {false, true}) {
-  if (later && !allocation::CoversC()) continue;
+  const bool c_too = allocation::CoversC() && (later || c.cLibraryAtFirst);
   std::size_t points = 0;
   for (const bool andAfter : {false, true}) {
     for (std::size_t n = 1;; ++n) {
-      const Outcome o = ScanInChild(path, c.locale, n, andAfter, later);
+      const Outcome o = ScanInChild(path, c.locale, n, andAfter, later, c_too);
       if (!o.refused) {
         // Past the last allocation: the scan ran as without a failure.
         EXPECT_EQ(Describe(o), Describe(reference));
@@ -163,7 +165,8 @@ TEST_P(AllocationFailureTest, EveryAllocationPointGivesTheAnswerOrOutOfMemory) {
     }
   }
   EXPECT_GT(points, 0u);
-  std::cout << c.name << (later ? ", later scan, C library included: " : ", first scan: ") << points
+  std::cout << c.name << (later ? ", later scan" : ", first scan")
+            << (c_too ? ", C library included: " : ", C++ only: ") << points
             << " allocation points, each failed alone and with all after it\n";
   }
 }
@@ -181,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The open failure's message: the absolute path and the system's text in the locale's
         // language.
         AllocationCase{"MissingFile", "missing.ai", std::nullopt, "C.UTF-8"},
-        AllocationCase{"MissingFileJapaneseLocale", "missing.ai", std::nullopt, "ja_JP.UTF-8"}),
+        AllocationCase{"MissingFileJapaneseLocale", "missing.ai", std::nullopt, "ja_JP.UTF-8", false}),
     test::CaseName());
 
 }  // namespace

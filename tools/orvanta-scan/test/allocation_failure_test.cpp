@@ -55,9 +55,8 @@ void Copy(char (&to)[8192], std::string_view from) {
 }
 
 // Runs orvanta-scan's core on `options` in a child process, the nth allocation (and with
-// `andAfter` every later one) failing; n = 0 fails none. With `later`, the same run has gone once
-// before in that process, and the C library's allocations fail too (the C library remembers
-// some failures of its first locale load as a missing locale; see the library's test).
+// `andAfter` every later one) failing, the C library's allocations too; n = 0 fails none. With
+// `later`, the same run has gone once before in that process.
 RunResult RunInChild(const Options& options, std::size_t n, bool andAfter, bool later) {
   int channel[2];
   if (::pipe(channel) != 0) std::abort();
@@ -73,7 +72,7 @@ RunResult RunInChild(const Options& options, std::size_t n, bool andAfter, bool 
       static std::ostream scratch(&scratch_buffer);
       Run(options, scratch, scratch);
     }
-    if (n != 0) allocation::FailAt(n, andAfter, later);
+    if (n != 0) allocation::FailAt(n, andAfter, allocation::CoversC());
     result.status = Run(options, out, err);
     result.refused = allocation::Refused();
     allocation::Disarm();
@@ -160,7 +159,6 @@ TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
 
   const std::string fixed = std::string("orvanta-scan: ") + EOutOfMemory().what();
   for (const bool later : {false, true}) {
-  if (later && !allocation::CoversC()) continue;
   std::size_t points = 0;
   for (const bool andAfter : {false, true}) {
     for (std::size_t n = 1;; ++n) {
@@ -204,7 +202,7 @@ TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
     }
   }
   EXPECT_GT(points, 0u);
-  std::cout << (json ? "--json" : "text") << (later ? ", later run, C library included: " : ", first run: ")
+  std::cout << (json ? "--json" : "text") << (later ? ", later run: " : ", first run: ")
             << points << " allocation points, each failed alone and with all after it\n";
   }
 }

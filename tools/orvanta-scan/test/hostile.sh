@@ -226,7 +226,16 @@ no_header
 # The real program under address-space limits from far too little to enough: at every limit it
 # either cannot start at all (the loader or the C++ runtime fails before main, as its --version
 # shows at the same limit), or gives each file its line, or the out-of-memory line for that file,
-# or the fixed out-of-memory line; never an abort.
+# or the fixed out-of-memory line; never an abort, never another answer.
+# A locale that is not installed is no shortage of memory: the C locale's answer, as always.
+missing_locale() {
+  printf '%%!PS-Adobe-3.0\n%%%%Creator: \xe4\xbd\x9c\n%%%%AI8_CreatorVersion: 1\n' >kanji.ai
+  expect "a locale that is not installed decodes as ASCII, with the C locale's texts" 1 \
+    $'kanji.ai\t\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\t1\n' "gone.ai: ファイル $work/gone.ai は開けません。 No such file or directory "$'\n' \
+    env LC_ALL=xx_YY.UTF-8 "$scan" kanji.ai gone.ai
+}
+missing_locale
+
 memory_sweep() {
   if ldd "$scan" 2>/dev/null | grep -q libasan; then
     echo "skipped: the address-space sweep (AddressSanitizer reserves more address space than any limit)"
@@ -234,8 +243,7 @@ memory_sweep() {
   fi
   printf '%%!PS-Adobe-3.0\n%%%%Creator: \xe4\xbd\x9c\xe5\x9b\xb3 2.0\n%%%%AI8_CreatorVersion: 2.0\n' >sweep.ai
   local good=$'sweep.ai\t作図 2.0\t2.0' gone="gone.ai: ファイル $work/gone.ai は開けません。 No such file or directory "
-  local c_locale=$'sweep.ai\t\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd 2.0\t2.0'
-  local nomemory="メモリが足りません" kb status line judged=0 unstarted=0 c_answers=0 bad=0
+  local nomemory="メモリが足りません" kb status line judged=0 unstarted=0 bad=0
   for ((kb = 2000; kb <= 16000; kb += kb < 9000 ? 10 : 100)); do
     if ! { (ulimit -v "$kb" && exec "$scan" --version) >/dev/null 2>&1; } 2>/dev/null; then
       unstarted=$((unstarted + 1))
@@ -247,11 +255,8 @@ memory_sweep() {
     local ok=1
     [ "$status" -eq 1 ] || ok=0   # gone.ai always fails
     while IFS= read -r line; do
-      case "$line" in
-        "$good") ;;
-        "$c_locale") c_answers=$((c_answers + 1)) ;;
-        *) ok=0 ;;
-      esac
+      # The header decoded as ASCII (U+FFFD for its Japanese) would be another answer.
+      [ "$line" = "$good" ] || ok=0
     done <got-out
     while IFS= read -r line; do
       case "$line" in
@@ -264,9 +269,9 @@ memory_sweep() {
       echo "at ${kb} KiB: exit status $status"; head -c 300 got-out got-err; echo
     fi
   done
-  echo "address-space sweep: $judged limits judged, $unstarted too small to start, $c_answers gave the C locale's answer"
+  echo "address-space sweep: $judged limits judged, $unstarted too small to start"
   if [ "$bad" -eq 0 ] && [ "$judged" -gt 0 ]; then
-    pass "under every address-space limit: the answer, the out-of-memory line or no start, never an abort"
+    pass "under every address-space limit: the answer, the out-of-memory line or no start"
   else
     fail "address-space sweep: $bad limits went wrong"
   fi
