@@ -5,6 +5,7 @@
 #include <platform/command_line.h>
 #include <platform/shell.h>
 
+#include <orvanta/boxes.h>
 #include <orvanta/header.h>
 
 #include <string>
@@ -20,13 +21,7 @@ const std::u16string PromptText = u"*.aiファイル又は*.epsファイルを�
 namespace {
 
 constexpr std::u16string_view kSearching = u"検索中";
-constexpr std::u16string_view kUnknown = u"不明";
 constexpr std::u16string_view kOneFileOnly = u"ファイルは一度に１つのみドロップしてください";
-
-[[noreturn]] void ThrowMissingLine(int index) {
-  throw EStringListError(u"リストのインデックスが範囲を超えています (" +
-                         std::u16string(1, static_cast<char16_t>(u'0' + index)) + u")");
-}
 
 }  // namespace
 
@@ -77,16 +72,11 @@ void TForm1::Timer1Timer(TObject*) {
   Repaint();
 
   const std::u16string path = E_fn.Text();
-  const HeaderInfo info = ScanHeader(path);
-  if (!info.found) {
-    E_Ver.SetText(kUnknown);
-    E_Creator.SetText(kUnknown);
-  } else {
-    if (!info.fileVersion) ThrowMissingLine(1);
-    E_Ver.SetText(*info.fileVersion);
-    if (!info.creatorVersion) ThrowMissingLine(2);
-    E_Creator.SetText(*info.creatorVersion);
-  }
+  const BoxTexts boxes = FillBoxes(ScanHeader(path));
+  // A box is filled before a later line is found missing, as the failure leaves it.
+  if (boxes.fileVersion) E_Ver.SetText(*boxes.fileVersion);
+  if (boxes.creatorVersion) E_Creator.SetText(*boxes.creatorVersion);
+  if (boxes.missingLine) throw EStringListError(*boxes.missingLine);
   StatusBar1.SetSimpleText(PromptText);
 }
 

@@ -37,7 +37,7 @@ void TApplication::HandleException() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    ShowException(EOutOfMemory(std::u16string(kOutOfMemoryText)));
+    ShowException(EOutOfMemory());
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {

@@ -36,6 +36,7 @@ class FormTest : public QObject {
   void timerIsOffAtStart();
   void timerKeepsItsDueTimeWhenArmedAgain();
   void timerRefusedBySystemIsOutOfResources();
+  void missingControlIsAReadError();
   void errorBoxText_data();
   void errorBoxText();
   void errorBoxShowsTheFailure();
@@ -224,6 +225,23 @@ void FormTest::timerKeepsItsDueTimeWhenArmedAgain() {
   form->Timer1.SetEnabled(false);
   QTest::qWait(120);
   QCOMPARE(ticks, 1);
+}
+
+void FormTest::missingControlIsAReadError() {
+  const auto form = CreateMainForm();
+  try {
+    const TLabel label(*form, "Label9");
+    QFAIL("no failure");
+  } catch (const EReadError& error) {
+    QCOMPARE(Q(error.Message()), u"コントロール Label9 がフォームにありません"_qs);
+  }
+  // A control of another kind is not taken for the one asked for.
+  try {
+    const TEdit edit(*form, "Label1");
+    QFAIL("no failure");
+  } catch (const EReadError& error) {
+    QCOMPARE(Q(error.Message()), u"コントロール Label1 がフォームにありません"_qs);
+  }
 }
 
 void FormTest::timerRefusedBySystemIsOutOfResources() {

@@ -270,6 +270,22 @@ TEST_F(Win32Form, TimerKeepsItsDueTimeWhenArmedAgain) {
   form_->Timer1.SetEnabled(false);
 }
 
+TEST_F(Win32Form, MissingControlIsAReadError) {
+  try {
+    const TLabel label(*form_, "Label9");
+    ADD_FAILURE() << "no failure";
+  } catch (const EReadError& error) {
+    EXPECT_EQ(error.Message(), u"コントロール Label9 がフォームにありません");
+  }
+  // A control of another kind is not taken for the one asked for.
+  try {
+    const TEdit edit(*form_, "Label1");
+    ADD_FAILURE() << "no failure";
+  } catch (const EReadError& error) {
+    EXPECT_EQ(error.Message(), u"コントロール Label1 がフォームにありません");
+  }
+}
+
 TEST_F(Win32Form, TimerRefusedBySystemIsOutOfResources) {
   // The system refuses a timer for a window that is gone.
   form_->Close();

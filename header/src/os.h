@@ -40,6 +40,9 @@ struct SystemCalls {
 };
 #endif
 
+// The text of a failed read, which every system's loader raises alike.
+inline constexpr std::u16string_view kReadErrorText = u"ストリームからの読み取りエラー";
+
 // Returns the calls in use; a test may assign to them and must restore them.
 SystemCalls& Calls();
 

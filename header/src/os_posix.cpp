@@ -226,7 +226,7 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
   while (done < size) {
     const ssize_t got = g_calls.read(fd_, buffer + done, std::min(kReadPiece, size - done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw EReadError(u"ストリームからの読み取りエラー");
+    if (got <= 0) throw EReadError(std::u16string(kReadErrorText));
     done += static_cast<std::size_t>(got);
     progress(done);
   }

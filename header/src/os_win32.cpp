@@ -93,7 +93,7 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
     unsigned long got = 0;
     const auto piece = static_cast<unsigned long>(std::min(kReadPiece, size - done));
     if (!g_calls.readFile(handle_, buffer + done, piece, &got) || got == 0) {
-      throw EReadError(u"ストリームからの読み取りエラー");
+      throw EReadError(std::u16string(kReadErrorText));
     }
     done += std::min<std::size_t>(got, piece);
     progress(done);

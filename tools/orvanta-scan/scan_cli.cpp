@@ -1,6 +1,7 @@
 // The core of orvanta-scan: argument parsing, inspection, folder walk and output formats.
 #include "scan_cli.h"
 
+#include <orvanta/boxes.h>
 #include <orvanta/text.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace orvanta::scan {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::u16string_view kUnknown = u"不明";
 
 std::string UsageError(const std::string& problem) {
   return "orvanta-scan: " + problem +
@@ -186,11 +185,6 @@ std::string HelpText() {
 
 std::string VersionText() { return "orvanta-scan " ORVANTA_VERSION "\n"; }
 
-std::u16string MissingLineMessage(int index) {
-  return u"リストのインデックスが範囲を超えています (" + PathFromNative(std::to_string(index)) +
-         u")";
-}
-
 FileResult InspectFile(std::string_view nativePath) {
   FileResult result;
   result.path = nativePath;
@@ -203,17 +197,11 @@ FileResult InspectFile(std::string_view nativePath) {
     const HeaderInfo info = ScanHeader(path);
     result.found = info.found;
     if (!info.found) return result;
-    // The window fills its boxes in this order and stops at the first missing line.
-    if (!info.fileVersion) {
-      result.error = MissingLineMessage(1);
-      return result;
-    }
-    result.fileVersion = info.fileVersion;
-    if (!info.creatorVersion) {
-      result.error = MissingLineMessage(2);
-      return result;
-    }
-    result.creatorVersion = info.creatorVersion;
+    // What the window's boxes would get, in its order: a missing line is the result's error.
+    BoxTexts boxes = FillBoxes(info);
+    result.fileVersion = std::move(boxes.fileVersion);
+    result.creatorVersion = std::move(boxes.creatorVersion);
+    result.error = std::move(boxes.missingLine);
   } catch (const Exception& e) {
     result.error = e.Message();
   } catch (const std::bad_alloc&) {
@@ -263,7 +251,7 @@ std::optional<std::string> TextLine(const FileResult& result) {
   if (result.error) return std::nullopt;
   // The window shows 不明 in both boxes when there is no header.
   if (!result.found) {
-    return Escaped(result.path) + '\t' + Escaped(kUnknown) + '\t' + Escaped(kUnknown) + '\n';
+    return Escaped(result.path) + '\t' + Escaped(kUnknownText) + '\t' + Escaped(kUnknownText) + '\n';
   }
   return Escaped(result.path) + '\t' + Escaped(result.fileVersion.value_or(u"")) + '\t' +
          Escaped(result.creatorVersion.value_or(u"")) + '\n';

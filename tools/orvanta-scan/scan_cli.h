@@ -50,9 +50,6 @@ std::string HelpText();
 // Returns the text printed by --version.
 std::string VersionText();
 
-// Returns the message of the error raised when a header lacks the line with this index.
-std::u16string MissingLineMessage(int index);
-
 // Applies the file-name rule to a path given as native bytes, then scans the file.
 FileResult InspectFile(std::string_view nativePath);
 

@@ -6,7 +6,6 @@
 
 namespace orvanta::platform {
 
-inline constexpr std::u16string_view kOutOfMemoryText = u"メモリが足りません";
 inline constexpr std::u16string_view kNoTimerText = u"タイマーを取得できません";
 // The caption of the last-resort box, shown when start-up itself fails.
 inline constexpr std::u16string_view kStartupFailureCaption = u"アプリケーションエラー";

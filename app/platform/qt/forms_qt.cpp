@@ -85,7 +85,7 @@ std::unique_ptr<FormWindow> FormWindow::Load(std::string_view resource) {
 FormWindow::FormWindow(QWidget* parent) : QWidget(parent) {}
 
 void FormWindow::ThrowMissingControl(std::string_view name) {
-  throw EFOpenError(MissingControlText(name));
+  throw EReadError(MissingControlText(name));
 }
 
 // Applies what a Designer form file cannot say by itself: its dynamic properties.

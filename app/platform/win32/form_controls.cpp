@@ -48,7 +48,7 @@ void FormWindow::CreateControls() {
         SendMessageW(child, WM_SIZE, 0, 0);
       }
     } else {
-      throw EFOpenError(u"コントロール " + PathFromNative(control.name) + u" の種類 " +
+      throw EReadError(u"コントロール " + PathFromNative(control.name) + u" の種類 " +
                         PathFromNative(control.className) + u" は作れません");
     }
     if (child == nullptr) throw EOutOfResources(u"コントロール " + PathFromNative(control.name) + u" を作成できません");

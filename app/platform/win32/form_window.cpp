@@ -105,7 +105,7 @@ FormWindow* FormWindow::FromWindow(::HWND window) {
 ::HWND FormWindow::Control(std::string_view name, std::wstring_view window_class) const {
   const auto found = controls_.find(name);
   if (found == controls_.end() || lstrcmpiW(ClassOf(found->second).c_str(), std::wstring(window_class).c_str()) != 0) {
-    throw EFOpenError(MissingControlText(name));
+    throw EReadError(MissingControlText(name));
   }
   return found->second;
 }

@@ -2,6 +2,7 @@
 #include "scan.h"
 #include "scan_cli.h"
 
+#include <orvanta/boxes.h>
 #include <orvanta/text.h>
 
 #include <gtest/gtest.h>
