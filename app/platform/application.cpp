@@ -1,8 +1,6 @@
 // The parts of the application object that do not depend on the window system.
 #include <platform/application.h>
 
-#include "failure_texts.h"
-
 #include <orvanta/header.h>
 
 #include <new>
