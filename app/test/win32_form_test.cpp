@@ -230,6 +230,28 @@ std::u16string TipOf(::HWND window, ::HWND box) {
   return win32::U16(text);
 }
 
+TEST_F(Win32Form, StatusLineIsReadByItsText) {
+  IAccessible* accessible = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Child(*form_, "StatusBar1"), static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)),
+            S_OK);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto name_now = [&] {
+    BSTR name = nullptr;
+    accessible->get_accName(self, &name);
+    std::u16string text = name != nullptr ? win32::U16(name) : u"";
+    SysFreeString(name);
+    return text;
+  };
+  EXPECT_EQ(name_now(), PromptText);
+  form_->StatusBar1.SetSimpleText(u"検索中");
+  EXPECT_EQ(name_now(), u"検索中");
+  EXPECT_EQ(form_->StatusBar1.SimpleText(), u"検索中");
+  accessible->Release();
+}
+
 TEST_F(Win32Form, BoxesShowTheirWholeTextAsTooltip) {
   ::HWND fn = Child(*form_, "E_fn");
   EXPECT_EQ(TipOf(WindowOf(*form_), fn), u"");

@@ -65,7 +65,7 @@ std::u16string TStatusBar::SimpleText() const {
 }
 
 void TStatusBar::SetSimpleText(std::u16string_view text) {
-  SendMessageW(impl_->window, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(win32::Wide(text).c_str()));
+  win32::SetStatusText(impl_->window, text);
 }
 
 }  // namespace orvanta::platform

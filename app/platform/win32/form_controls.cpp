@@ -20,6 +20,14 @@ HFONT MakeFont(int height, const std::u16string& family) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(family).c_str());
 }
 
+void SetStatusText(::HWND bar, std::u16string_view text) {
+  const std::wstring wide = Wide(text);
+  SendMessageW(bar, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(wide.c_str()));
+  // The first part, out of sight in simple mode, holds it too: it is the bar's window text, which
+  // assistive technology reads.
+  SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
 void FormWindow::CreateControls() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const WidgetDescription& control : description_.controls) {
@@ -40,8 +48,7 @@ void FormWindow::CreateControls() {
                               r.height, window_, nullptr, instance, nullptr);
       if (child != nullptr) {
         SendMessageW(child, SB_SIMPLE, TRUE, 0);
-        SendMessageW(child, SB_SETTEXTW, SB_SIMPLEID,
-                     reinterpret_cast<LPARAM>(Wide(control.Text("SimpleText").value_or(u"")).c_str()));
+        SetStatusText(child, control.Text("SimpleText").value_or(u""));
         if (ActiveTheme().active) SendMessageW(child, SB_SETBKCOLOR, 0, static_cast<LPARAM>(ActiveTheme().status));
         // The bar's height follows the system's status font; it is asked for the designed one.
         SendMessageW(child, SB_SETMINHEIGHT, static_cast<WPARAM>(std::max(r.height - 2 * GetSystemMetrics(SM_CYBORDER), 0)), 0);

@@ -87,6 +87,9 @@ class FormWindow {
 inline constexpr int kDefaultFontHeight = -11;
 inline constexpr std::u16string_view kDefaultFontFamily = u"Tahoma";
 
+// Shows the text of a status bar's simple panel, for the eye and for assistive technology.
+void SetStatusText(::HWND bar, std::u16string_view text);
+
 // Makes the form's font: `height` as the description gives it, negative for a character height.
 HFONT MakeFont(int height, const std::u16string& family);
 
