@@ -1,8 +1,11 @@
-// Benchmark helper: makes test files, times ScanHeader against a plain read, reports peak memory.
+// Benchmark helper: makes test files, times ScanHeader against the limit of a read, and times
+// whole processes in turns.
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,30 +63,125 @@ void MakeFile(const char* path, std::size_t size, long long header_at) {
   ::close(fd);
 }
 
+// Pseudo-random bytes, the same on every run.
+class Noise {
+ public:
+  void Append(std::string& out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      state_ ^= state_ << 13;
+      state_ ^= state_ >> 7;
+      state_ ^= state_ << 17;
+      out.push_back(static_cast<char>(state_ >> 56));
+    }
+  }
+
+ private:
+  std::uint64_t state_ = 0x2545F4914F6CDD1Du;
+};
+
+// Writes a file laid out as the drawing program saves a PDF-compatible .ai of about 1.4 MB: a
+// PDF whose catalog leads to XMP metadata, one page with compressed content, and the program's
+// private data, whose first block is the PostScript header a little over a third of the way in;
+// with a valid cross-reference table, so that a metadata reader walks it as it walks a real one.
+void MakeDrawing(const char* path) {
+  Noise noise;
+  std::string out = "%PDF-1.5\r%\xE2\xE3\xCF\xD3\r\n";
+  std::vector<std::size_t> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(out.size());
+    out += std::to_string(offsets.size()) + " 0 obj\r" + body + "\rendobj\r";
+  };
+  auto stream = [](const std::string& dictionary, const std::string& data) {
+    return "<<" + dictionary + "/Length " + std::to_string(data.size()) + ">>stream\r\n" + data +
+           "\r\nendstream";
+  };
+  constexpr int kPrivateBlocks = 13;
+
+  std::string xmp =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+      "   <dc:format>application/pdf</dc:format>\n"
+      "   <xmp:CreatorTool>Adobe Illustrator 24.1 (Windows)</xmp:CreatorTool>\n"
+      "   <xmp:CreateDate>2020-05-13T13:21:04+02:00</xmp:CreateDate>\n"
+      "   <xmpMM:History xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"><rdf:Seq>\n";
+  for (int i = 0; xmp.size() < 44000; ++i) {
+    xmp += "    <rdf:li rdf:parseType=\"Resource\"><stEvt:action xmlns:stEvt=\"http://ns.adobe.com/"
+           "xap/1.0/sType/ResourceEvent#\">saved</stEvt:action><stEvt:instanceID>xmp.iid:" +
+           std::to_string(100000 + i) + "</stEvt:instanceID></rdf:li>\n";
+  }
+  xmp += "   </rdf:Seq></xmpMM:History>\n  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n"
+         "<?xpacket end=\"w\"?>";
+
+  std::string content;
+  noise.Append(content, 480000);
+  std::string header(kHeader);
+  header += "%%CreationDate: 5/13/2020 1:21 PM\r\n%%Canvassize: 16383\r\n"
+            "%%BoundingBox: 0 -842 595 0\r\n%%DocumentProcessColors: Cyan Magenta Yellow Black\r\n"
+            "%%EndComments\r\n%%BeginProlog\r\n%%EndProlog\r\n%%BeginSetup\r\n%%EndSetup\r\n";
+  std::string private_dictionary = "/AIMetaData 7 0 R";
+  for (int i = 1; i <= kPrivateBlocks; ++i) {
+    private_dictionary += "/AIPrivateData" + std::to_string(i) + " " + std::to_string(7 + i) +
+                          " 0 R";
+  }
+
+  object("<</Metadata 2 0 R/Pages 3 0 R/Type/Catalog>>");
+  object(stream("/Subtype/XML/Type/Metadata", xmp));
+  object("<</Count 1/Kids[4 0 R]/Type/Pages>>");
+  object("<</ArtBox[0 0 595 842]/Contents 5 0 R/MediaBox[0 0 595 842]/Parent 3 0 R"
+         "/PieceInfo<</Illustrator 6 0 R>>/Resources<<>>/Type/Page>>");
+  object(stream("/Filter/FlateDecode", content));
+  object("<</LastModified(D:20200513132105+02'00')/Private<<" + private_dictionary +
+         "/ContainerVersion 12/CreatorVersion 24/NumBlock " + std::to_string(kPrivateBlocks) +
+         "/RoundtripStreamType 2/RoundtripVersion 24>>>>");
+  object(stream("", header));
+  for (int i = 0; i < kPrivateBlocks; ++i) {
+    std::string block;
+    noise.Append(block, 65589);
+    object(stream("", block));
+  }
+  object("<</CreationDate(D:20200513132104+02'00')/Creator(Adobe Illustrator 24.1 (Windows))"
+         "/ModDate(D:20200513132105+02'00')/Producer(Adobe PDF library 15.00)/Title(Untitled-1)>>");
+
+  const std::size_t xref = out.size();
+  out += "xref\r\n0 " + std::to_string(offsets.size() + 1) + "\r\n0000000000 65535 f\r\n";
+  for (const std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", offset);
+    out += entry;
+  }
+  out += "trailer\r\n<</Size " + std::to_string(offsets.size() + 1) + "/Root 1 0 R/Info " +
+         std::to_string(offsets.size()) + " 0 R>>\r\nstartxref\r\n" + std::to_string(xref) +
+         "\r\n%%EOF\r\n";
+
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail(std::string("cannot create ") + path);
+  if (::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) Fail("write failed");
+  ::close(fd);
+}
+
 std::u16string Path(const char* path) { return orvanta::PathFromNative(path); }
 
 // Faults a buffer's pages in with one call, as the library does for a large image.
-void Prefault(unsigned char* buffer, std::size_t size) {
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (start + size) & ~(page - 1);
-  if (end > begin &&
-      ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0) {
+void Prefault(void* buffer, std::size_t size) {
+  if (::madvise(buffer, size, MADV_POPULATE_WRITE) != 0) {
     Fail("the kernel does not prefault pages (MADV_POPULATE_WRITE)");
   }
 }
 
-// What a program that reads a file into one buffer does: allocate, read to the end, free;
-// optionally with the buffer's pages faulted in first.
-std::uint64_t PlainRead(const char* path, bool prefault) {
+// The physical limit of loading a file: one read of the whole file into fresh, page-aligned
+// memory whose pages are already faulted in. No program that holds the file whole does less.
+std::uint64_t LimitRead(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) Fail(std::string("cannot open ") + path);
   const auto size = static_cast<std::size_t>(info.st_size);
-  auto* buffer = static_cast<unsigned char*>(std::malloc(size));
-  if (buffer == nullptr) Fail("out of memory");
-  if (prefault) Prefault(buffer, size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) Fail("out of memory");
+  auto* buffer = static_cast<unsigned char*>(mapped);
+  Prefault(buffer, size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::read(fd, buffer + done, size - done);
@@ -93,7 +191,7 @@ std::uint64_t PlainRead(const char* path, bool prefault) {
   ::close(fd);
   // Looking at the last byte keeps the read from being optimised away.
   const std::uint64_t last = size > 0 ? buffer[size - 1] : 0;
-  std::free(buffer);
+  ::munmap(mapped, size);
   return last;
 }
 
@@ -117,29 +215,26 @@ std::string Describe(const orvanta::HeaderInfo& info) {
   return out;
 }
 
-// Times ScanHeader, the plain read and the plain read of a prefaulted buffer in turns, each
-// round in another order.
+// Times ScanHeader and the limit read in turns, each round in the other order. The ratio is the
+// median of each round's own ratio, which holds when the machine's speed drifts between rounds.
 void Compare(const char* path, int rounds) {
-  std::vector<double> times[3];
+  std::vector<double> scans, limits, ratios;
   std::uint64_t sink = 0;
   const std::u16string path16 = Path(path);
   for (int round = 0; round < rounds; ++round) {
-    for (int turn = 0; turn < 3; ++turn) {
-      const int which = (turn + round) % 3;
+    double scan = 0, limit = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool scanning = (turn + round) % 2 == 0;
       const auto start = Clock::now();
-      if (which == 0) {
-        sink += orvanta::ScanHeader(path16).found ? 1u : 0u;
-      } else {
-        sink += PlainRead(path, which == 2);
-      }
-      times[which].push_back(Seconds(Clock::now() - start));
+      sink += scanning ? (orvanta::ScanHeader(path16).found ? 1u : 0u) : LimitRead(path);
+      (scanning ? scan : limit) = Seconds(Clock::now() - start);
     }
+    scans.push_back(scan);
+    limits.push_back(limit);
+    ratios.push_back(scan / limit);
   }
-  const double scan = Median(times[0]), read = Median(times[1]), prefaulted = Median(times[2]);
-  std::printf("scan_median=%.6f read_median=%.6f prefaulted_read_median=%.6f ratio=%.4f "
-              "prefaulted_ratio=%.4f sink=%llu\n",
-              scan, read, prefaulted, scan / read, scan / prefaulted,
-              static_cast<unsigned long long>(sink));
+  std::printf("scan_median=%.6f limit_median=%.6f ratio=%.4f sink=%llu\n", Median(scans),
+              Median(limits), Median(ratios), static_cast<unsigned long long>(sink));
 }
 
 // Times ScanHeader alone on a file.
@@ -155,12 +250,66 @@ void Time(const char* path, int rounds) {
   std::printf("scan_median=%.6f outcome=%s\n", Median(scans), outcome.c_str());
 }
 
-// One scan, as a whole process would run it; reports the outcome and the peak resident memory.
-void ScanOnce(const char* path) {
-  const orvanta::HeaderInfo info = orvanta::ScanHeader(Path(path));
+struct Contestant {
+  std::string name;
+  std::vector<char*> argv;  // ends in a null pointer
+  std::vector<double> times;
+  long max_rss_kib = 0;
+  int status = 0;
+};
+
+// Runs one command as a whole process, its output thrown away; returns its wall time.
+double RunOnce(Contestant& contestant) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const auto start = Clock::now();
+  const int error = ::posix_spawnp(&pid, contestant.argv[0], &actions, nullptr,
+                                   contestant.argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) Fail(std::string("cannot start ") + contestant.argv[0]);
+  int status = 0;
   rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("outcome=%s maxrss_kib=%ld\n", Describe(info).c_str(), usage.ru_maxrss);
+  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
+  const double seconds = Seconds(Clock::now() - start);
+  contestant.max_rss_kib = std::max(contestant.max_rss_kib, usage.ru_maxrss);
+  contestant.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return seconds;
+}
+
+// Runs whole processes in turns, each round starting with another one, after one round that is
+// not counted; prints each one's median wall time and peak memory.
+void Race(int rounds, std::vector<Contestant> contestants) {
+  const std::size_t n = contestants.size();
+  for (Contestant& contestant : contestants) RunOnce(contestant);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t turn = 0; turn < n; ++turn) {
+      Contestant& contestant = contestants[(turn + static_cast<std::size_t>(round)) % n];
+      contestant.times.push_back(RunOnce(contestant));
+    }
+  }
+  for (const Contestant& contestant : contestants) {
+    std::printf("name=%s median=%.6f maxrss_kib=%ld status=%d\n", contestant.name.c_str(),
+                Median(contestant.times), contestant.max_rss_kib, contestant.status);
+  }
+}
+
+// Parses "NAME COMMAND ARG... -- NAME COMMAND ARG...".
+std::vector<Contestant> Contestants(int argc, char** argv) {
+  std::vector<Contestant> contestants;
+  for (int i = 0; i < argc;) {
+    Contestant contestant;
+    contestant.name = argv[i++];
+    while (i < argc && std::string_view(argv[i]) != "--") contestant.argv.push_back(argv[i++]);
+    ++i;
+    if (contestant.argv.empty()) Fail("no command for " + contestant.name);
+    contestant.argv.push_back(nullptr);
+    contestants.push_back(std::move(contestant));
+  }
+  return contestants;
 }
 
 int Number(const char* text) { return std::atoi(text); }
@@ -172,18 +321,21 @@ int main(int argc, char** argv) {
   try {
     if (mode == "make" && (argc == 4 || argc == 5)) {
       MakeFile(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 ? std::atoll(argv[4]) : -1);
+    } else if (mode == "make-drawing" && argc == 3) {
+      MakeDrawing(argv[2]);
     } else if (mode == "compare" && argc == 4) {
       Compare(argv[2], Number(argv[3]));
     } else if (mode == "time" && argc == 4) {
       Time(argv[2], Number(argv[3]));
-    } else if (mode == "scan" && argc == 3) {
-      ScanOnce(argv[2]);
+    } else if (mode == "race" && argc >= 5) {
+      Race(Number(argv[2]), Contestants(argc - 3, argv + 3));
     } else {
       std::fprintf(stderr,
                    "usage: orvanta_bench make FILE SIZE [HEADER-OFFSET]\n"
+                   "       orvanta_bench make-drawing FILE\n"
                    "       orvanta_bench compare FILE ROUNDS\n"
                    "       orvanta_bench time FILE ROUNDS\n"
-                   "       orvanta_bench scan FILE\n");
+                   "       orvanta_bench race ROUNDS NAME COMMAND [ARG...] [-- NAME COMMAND ...]\n");
       return 2;
     }
   } catch (const orvanta::Exception& e) {

@@ -50,15 +50,16 @@ HeaderInfo ReferenceBlock(const std::uint8_t* block, std::size_t n, int charset)
   return ReferenceWithLibraryDecoding(block, n, kCharsets[charset]);
 }
 
-// Feeds the incremental search the image in pieces whose sizes come from `seed`. Bytes that have
-// not arrived yet are poisoned, so a search that looks at them is caught by AddressSanitizer.
+// Feeds the incremental search, with the given kernel, the image in pieces whose sizes come from
+// `seed`. Bytes that have not arrived yet are poisoned, so a search that looks at them is caught
+// by AddressSanitizer.
 void CheckIncrementalSearch(const std::uint8_t* data, std::size_t n, std::uint8_t seed,
-                            std::optional<std::size_t> expected) {
+                            SearchKernel kernel, std::optional<std::size_t> expected) {
   auto* image = static_cast<std::byte*>(std::malloc(n == 0 ? 1 : n));
   if (n != 0) std::memcpy(image, data, n);
   ASAN_POISON_MEMORY_REGION(image, n);
 
-  MarkerSearch search(n);
+  MarkerSearch search(n, kernel);
   std::uint32_t state = std::uint32_t{seed} * 2654435761u + 1u;
   std::size_t available = 0;
   for (;;) {
@@ -116,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   Expect(SplitLines(text) == reference::Lines(text), "SplitLines");
 
-  CheckIncrementalSearch(data, n, seed, marker);
+  // Every kernel the processor has, not only the one the search chooses.
+  for (const SearchKernel kernel : AvailableKernels()) {
+    CheckIncrementalSearch(data, n, seed, kernel, marker);
+  }
   return 0;
 }

@@ -49,7 +49,25 @@ SystemCalls& Calls();
 struct FreeDeleter {
   void operator()(std::byte* p) const;
 };
-using ImageBuffer = std::unique_ptr<std::byte[], FreeDeleter>;
+
+// Memory for a file image. The image starts on a 64-byte boundary inside a block a little
+// larger than the file: the kernel copies into a destination that starts just past a page
+// boundary, where malloc puts large blocks, several times slower than into an aligned one.
+class ImageBuffer {
+ public:
+  // The extra bytes a block needs so that an aligned image of the file's size fits in it.
+  static constexpr std::size_t kSlack = 63;
+
+  // Takes ownership of a block of at least size + kSlack bytes from the allocator, or of none.
+  explicit ImageBuffer(void* block);
+
+  // Returns the image's first byte, or null when there is no block.
+  std::byte* get() const { return image_; }
+
+ private:
+  std::unique_ptr<std::byte[], FreeDeleter> block_;
+  std::byte* image_;
+};
 
 // A file open for reading, closed when the object goes.
 class ReadOnlyFile {

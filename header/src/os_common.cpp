@@ -1,11 +1,19 @@
 // The parts of the operating-system services that are the same on every system.
 #include "os.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace orvanta::os {
 
 void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
+
+ImageBuffer::ImageBuffer(void* block) : block_(static_cast<std::byte*>(block)), image_(nullptr) {
+  if (block_) {
+    const auto start = reinterpret_cast<std::uintptr_t>(block_.get());
+    image_ = block_.get() + ((-start) & ImageBuffer::kSlack);
+  }
+}
 
 std::u16string TrimDescription(std::u16string description) {
   while (!description.empty() && (description.back() <= u' ' || description.back() == u'.')) {

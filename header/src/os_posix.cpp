@@ -112,17 +112,20 @@ LocaleHandle UserLocale(int mask, const char* category) {
 
 // Linux has no share modes. Others may read, none may write: a read lease is refused while
 // anyone holds the file open for writing, and a shared lock while anyone holds an exclusive
-// one. Where a lease is not permitted (another user's file, some file systems) the check is
-// skipped. Returns 0 or the error to report.
-int CheckSharing(int fd) {
+// one. A lease is permitted only on one's own files, or to a privileged process; elsewhere the
+// check is skipped without asking. Returns 0 or the error to report.
+int CheckSharing(int fd, const struct stat& info) {
   int result;
   do {
     result = ::flock(fd, LOCK_SH | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result != 0 && errno == EWOULDBLOCK) return kSharingViolation;
 
+  const uid_t user = ::geteuid();
+  if (user != info.st_uid && user != 0) return 0;
   // A lease break is signalled to the holder, SIGIO by default, which would end the process;
-  // SIGURG is ignored unless handled. The lease is dropped again at once: it is only a probe.
+  // SIGURG is ignored unless handled. The lease is dropped again at once: it is only a probe,
+  // and a writer that opened the file while it was held would wait for it.
   ::fcntl(fd, F_SETSIG, SIGURG);
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
@@ -203,7 +206,7 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
     fd_ = OpenRegular(named.fd, *native, info);
     if (fd_ < 0) error = errno;
   }
-  if (error == 0) error = CheckSharing(fd_);
+  if (error == 0) error = CheckSharing(fd_, info);
   if (error != 0) {
     Close();
     throw EFOpenError(OpenFailureMessage(path, error));
@@ -233,8 +236,8 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 }
 
 ImageBuffer AllocateImage(std::size_t size) {
-  ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
-  if (!image) throw EOutOfMemory();
+  ImageBuffer image(g_calls.allocate(size + ImageBuffer::kSlack));
+  if (!image.get()) throw EOutOfMemory();
 #ifdef MADV_POPULATE_WRITE
   // For a large image, taking one page fault per page while the reads fill it measured about a
   // tenth of the whole load; faulting the pages in with one call is cheaper. The memory is the

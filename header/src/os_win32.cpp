@@ -101,8 +101,8 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 }
 
 ImageBuffer AllocateImage(std::size_t size) {
-  ImageBuffer image(static_cast<std::byte*>(g_calls.allocate(size)));
-  if (!image) throw EOutOfMemory();
+  ImageBuffer image(g_calls.allocate(size + ImageBuffer::kSlack));
+  if (!image.get()) throw EOutOfMemory();
   return image;
 }
 

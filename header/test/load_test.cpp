@@ -17,10 +17,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -79,6 +81,23 @@ TEST_F(LoadTest, RetriesInterruptedReads) {
   };
   EXPECT_EQ(ScanHeader(NativePath(Write("logo.ai", "%!" + kHeader + std::string(100, 'x')))), kExpected);
   EXPECT_GT(interruptions, 20);
+}
+
+TEST_F(LoadTest, TheImageStartsOnA64ByteBoundary) {
+  // malloc puts a large block 16 bytes past a page boundary; the image must not start there.
+  static std::vector<std::uintptr_t> destinations;
+  destinations.clear();
+  os::Calls().read = [](int fd, void* buffer, std::size_t size) {
+    destinations.push_back(reinterpret_cast<std::uintptr_t>(buffer));
+    return ::read(fd, buffer, size);
+  };
+  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 20, std::size_t{3} << 20}) {
+    destinations.clear();
+    const fs::path path = Write("sized.ai", "%!" + kHeader + std::string(size, 'x'));
+    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected) << size;
+    ASSERT_FALSE(destinations.empty());
+    EXPECT_EQ(destinations.front() % 64, 0u) << size;
+  }
 }
 
 // Counts opens and closes so that every path can be checked to close what it opened.

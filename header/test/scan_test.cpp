@@ -71,10 +71,14 @@ std::optional<std::size_t> ReferenceFind(const std::vector<std::byte>& image) {
   return std::nullopt;
 }
 
-TEST(MarkerSearch, AgreesWithThePlainRuleWhenFedInRandomPieces) {
+// Every kernel the processor can run is checked, whichever the search would choose.
+class MarkerSearchTest : public testing::TestWithParam<SearchKernel> {};
+
+TEST_P(MarkerSearchTest, AgreesWithThePlainRuleWhenFedInRandomPieces) {
   std::mt19937 random(12345);
   for (int round = 0; round < 2000; ++round) {
-    const std::size_t size = random() % 200;
+    // Most images are short; some span several wide steps of every kernel.
+    const std::size_t size = random() % 8 == 0 ? random() % 1000 : random() % 200;
     std::vector<std::byte> image(size);
     // A small alphabet makes near-misses of the marker common.
     const std::string alphabet = "PS-Adobe3.0\n";
@@ -86,16 +90,29 @@ TEST(MarkerSearch, AgreesWithThePlainRuleWhenFedInRandomPieces) {
     const std::optional<std::size_t> expected = ReferenceFind(image);
     ASSERT_EQ(FindMarker(image), expected) << "round " << round;
 
-    MarkerSearch search(size);
+    MarkerSearch search(size, GetParam());
     std::size_t available = 0;
     while (available < size) {
-      available = std::min(size, available + 1 + random() % 20);
+      available = std::min(size, available + 1 + random() % (random() % 4 == 0 ? 300 : 20));
       search.Advance(image.data(), available);
     }
     search.Advance(image.data(), size);
     ASSERT_EQ(search.Found(), expected) << "round " << round;
   }
 }
+
+const char* KernelName(SearchKernel kernel) {
+  switch (kernel) {
+    case SearchKernel::kBytewise: return "Bytewise";
+    case SearchKernel::kSse2: return "Sse2";
+    case SearchKernel::kAvx2: return "Avx2";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MarkerSearchTest, testing::ValuesIn(AvailableKernels().begin(),
+                                                                      AvailableKernels().end()),
+                         [](const auto& kernel) { return std::string(KernelName(kernel.param)); });
 
 // ---- block to texts ----
 
