@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     }
     std::abort();
   });
-  // The system's error texts, and the character set that decodes headers, follow the locale.
-  std::setlocale(LC_ALL, "");
+  // The character set follows the locale; of the other categories only the system's error texts
+  // do, and they load theirs when one is built.
+  std::setlocale(LC_CTYPE, "");
   try {
     std::ios::sync_with_stdio(false);
 #ifdef _WIN32

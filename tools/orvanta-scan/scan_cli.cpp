@@ -5,6 +5,7 @@
 #include <orvanta/text.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -43,6 +44,16 @@ fs::path FromPathBytes(const std::string& bytes) {
 #endif
 }
 
+// Returns the system's description of an error, in the user's language: the start-up loads only
+// the locale's character set, and the messages are loaded the first time one is needed.
+std::string SystemMessage(const std::error_code& error) {
+#ifdef LC_MESSAGES
+  static const bool loaded = std::setlocale(LC_MESSAGES, "") != nullptr;
+  (void)loaded;
+#endif
+  return error.message();
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code ignored;
   return fs::is_directory(FromPathBytes(path), ignored);
@@ -59,7 +70,7 @@ std::optional<std::vector<fs::directory_entry>> SortedEntries(
     entries.push_back(*it);
   }
   if (error) {
-    failed(PathBytes(folder), error.message());
+    failed(PathBytes(folder), SystemMessage(error));
     return std::nullopt;
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {

@@ -69,6 +69,20 @@ check "recursive walk, sorted, links to folders not followed" 1 \
   "art/sub/c.eps: $line2"$'\n' \
   "$scan" -r art/
 
+# A folder whose path is too long to open: the walk reports the system's reason, in the user's
+# language when its messages are installed.
+level=$(printf 'd%.0s' $(seq 250))
+mkdir deep
+(cd deep && for _ in $(seq 17); do mkdir "$level" && cd "$level" || exit 1; done)
+deepest=deep$(printf "/$level%.0s" $(seq 17))
+check "a folder that cannot be opened" 1 "" "$deepest: File name too long"$'\n' "$scan" -r deep
+if [[ "$(LC_ALL=ja_JP.UTF-8 cat does-not-exist 2>&1)" == *そのようなファイル* ]]; then
+  check "a folder that cannot be opened, in Japanese" 1 "" "$deepest: ファイル名が長すぎます"$'\n' \
+    env LC_ALL=ja_JP.UTF-8 "$scan" -r deep
+else
+  echo "skipped: the C library's Japanese messages are not installed"
+fi
+
 check "a folder without -r is a refused name" 1 "" "art: $refused"$'\n' "$scan" art
 
 check "the header is decoded with the locale's character set" 0 \
