@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iconv.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,34 @@ inline std::u16string Decode(const std::uint8_t* data, std::size_t n, Charset ch
       text += static_cast<char16_t>(data[i]);
     }
   }
+  return text;
+}
+
+// Decodes with the system's converter straight to UTF-16, one call for the whole input: an
+// undecodable byte, or a sequence cut off by the end, becomes U+FFFD and the call goes on after it.
+inline std::u16string DecodeWithSystem(const std::uint8_t* data, std::size_t n, const char* charset) {
+  std::u16string text;
+  iconv_t cd = iconv_open("UTF-16LE", charset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+  std::size_t i = 0;
+  while (i < n) {
+    char16_t unit[8];
+    auto* in = const_cast<char*>(reinterpret_cast<const char*>(data + i));
+    std::size_t in_left = n - i;
+    auto* out = reinterpret_cast<char*>(unit);
+    std::size_t out_left = sizeof unit;
+    const std::size_t result = iconv(cd, &in, &in_left, &out, &out_left);
+    const int error = errno;
+    text.append(unit, (sizeof unit - out_left) / sizeof(char16_t));
+    i = n - in_left;
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (error == E2BIG) continue;
+    text += u'\uFFFD';
+    if (error == EINVAL) break;
+    ++i;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
   return text;
 }
 

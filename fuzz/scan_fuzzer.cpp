@@ -35,6 +35,8 @@ HeaderInfo ReferenceWithLibraryDecoding(const std::uint8_t* block, std::size_t n
   const std::size_t cut = reference::BeforeZero(block, n);
   const std::u16string text =
       DecodeBytes(std::string_view(reinterpret_cast<const char*>(block), cut), charset);
+  // The same text as the system's converter gives when it writes UTF-16 itself.
+  Expect(text == reference::DecodeWithSystem(block, cut, charset.c_str()), "decoding");
   // Every character set in use is a superset of ASCII: pure ASCII decodes unit for unit.
   bool ascii = true;
   for (std::size_t i = 0; i < cut; ++i) ascii = ascii && block[i] < 0x80;

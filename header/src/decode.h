@@ -12,4 +12,7 @@ inline constexpr char16_t kReplacement = 0xFFFD;
 // other bytes become U+FFFD.
 std::u16string DecodeAscii(std::string_view bytes);
 
+// Appends a code point up to U+10FFFF as UTF-16: one code unit, or a surrogate pair.
+void AppendUtf16(std::u16string& out, char32_t c);
+
 }  // namespace orvanta

@@ -223,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"Utf8BeyondBmpIsTwoUnits", "UTF-8", "%%Creator: \xF0\x9F\x98\x80", u"\U0001F600"},
         CodePageCase{"RegisteredSign", "ISO-8859-1", "%%Creator: Illustrator\xAE", u"Illustrator\u00AE"},
         CodePageCase{"InvalidUtf8", "UTF-8", "%%Creator: a\xFF" "b", u"a\uFFFDb"},
+        // Over-long forms and values beyond U+10FFFF: one replacement for each byte.
+        CodePageCase{"SixByteUtf8Form", "UTF-8", "%%Creator: a\xFD\xBF\xBF\xBF\xBF\xBF" "b",
+                     u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
+        CodePageCase{"Utf8BeyondUnicode", "UTF-8", "%%Creator: a\xF4\x90\x80\x80" "b",
+                     u"a\uFFFD\uFFFD\uFFFD\uFFFDb"},
         CodePageCase{"AsciiHighByte", "ANSI_X3.4-1968", "%%Creator: a\xE9" "b", u"a\uFFFDb"},
         CodePageCase{"UnknownCharsetFallsBackToAscii", "NO-SUCH-CHARSET", "%%Creator: a\xE9" "b", u"a\uFFFDb"}),
     test::CaseName());
