@@ -3,7 +3,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <orvanta/header.h>
@@ -75,7 +78,13 @@ int main(int argc, char** argv) {
       std::cerr << *parsed.usageError;
       return orvanta::scan::kExitUsage;
     }
-    return orvanta::scan::Run(parsed.options, std::cout, std::cerr);
+#ifdef _WIN32
+    const bool error_is_terminal = ::_isatty(2) != 0;
+#else
+    const bool error_is_terminal = ::isatty(2) != 0;
+#endif
+    return orvanta::scan::Run(parsed.options, std::cout, std::cerr,
+                              orvanta::scan::ShowsProgress(parsed.options, error_is_terminal));
   } catch (const std::bad_alloc&) {
     // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
     // no memory to write.

@@ -5,19 +5,29 @@
 #include <orvanta/text.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <ostream>
+#include <thread>
 
 namespace orvanta::scan {
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\n";
+
+// The most files a walk inspects at a time.
+constexpr unsigned kMaxJobs = 1024;
+
 std::string UsageError(const std::string& problem) {
-  return "orvanta-scan: " + problem +
-         "\nUsage: orvanta-scan [--json] [-r] PATH...\n"
+  return "orvanta-scan: " + problem + "\n" + std::string(kUsage) +
          "Try 'orvanta-scan --help' for more information.\n";
 }
 
@@ -145,7 +155,22 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   ParsedArguments parsed;
   Options& options = parsed.options;
   bool options_ended = false;
-  for (const std::string& argument : arguments) {
+  auto wrong = [&](const std::string& problem) {
+    if (!parsed.usageError) parsed.usageError = UsageError(problem);
+  };
+  // A number of jobs is a whole number from 1 to kMaxJobs.
+  auto set_jobs = [&](const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 4 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const unsigned jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+    if (jobs < 1 || jobs > kMaxJobs) {
+      wrong("invalid number of jobs '" + Escaped(text) + "'");
+    } else {
+      options.jobs = jobs;
+    }
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options_ended || argument == "-" || argument.empty() || argument.front() != '-') {
       options.paths.push_back(argument);
     } else if (argument == "--") {
@@ -154,12 +179,24 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       options.json = true;
     } else if (argument == "-r" || argument == "--recursive") {
       options.recursive = true;
+    } else if (argument == "-j" || argument == "--jobs") {
+      if (i + 1 < arguments.size()) {
+        set_jobs(arguments[++i]);
+      } else {
+        wrong("option '" + argument + "' needs a number");
+      }
+    } else if (argument.starts_with("--jobs=")) {
+      set_jobs(argument.substr(7));
+    } else if (argument.starts_with("-j")) {
+      set_jobs(argument.substr(2));
+    } else if (argument == "-q" || argument == "--quiet") {
+      options.quiet = true;
     } else if (argument == "-h" || argument == "--help") {
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
-    } else if (!parsed.usageError) {
-      parsed.usageError = UsageError("unrecognised option '" + Escaped(argument) + "'");
+    } else {
+      wrong("unrecognised option '" + Escaped(argument) + "'");
     }
   }
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
@@ -169,7 +206,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-  return "Usage: orvanta-scan [--json] [-r] PATH...\n"
+  return std::string(kUsage) +
          "Shows the file version and the creator version recorded in the PostScript header\n"
          "of .ai and .eps files, with the texts the Orvanta window shows.\n"
          "\n"
@@ -177,6 +214,9 @@ std::string HelpText() {
          "                   creatorVersion and error (null when absent)\n"
          "  -r, --recursive  walk folders and inspect the .ai and .eps files in them,\n"
          "                   sorted by name; links to folders are not followed\n"
+         "  -j, --jobs N     with -r, inspect N files at a time (default: one per\n"
+         "                   processor); the output keeps the same order\n"
+         "  -q, --quiet      no progress line (shown on a terminal during -r)\n"
          "  -h, --help       show this help and exit\n"
          "      --version    show the version and exit\n"
          "\n"
@@ -307,9 +347,180 @@ void WalkFolder(const std::string& folder, const std::function<void(const std::s
   }
 }
 
+bool ShowsProgress(const Options& options, bool errorIsTerminal) {
+  return options.recursive && errorIsTerminal && !options.quiet;
+}
+
+unsigned JobsFor(const Options& options) {
+  if (options.jobs != 0) return options.jobs;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+}
+
 namespace {
 
-int RunInspections(const Options& options, std::ostream& out, std::ostream& err) {
+using Clock = std::chrono::steady_clock;
+
+// A line on standard error that tells how far a walk has come: files done, files found and the
+// rate. It is drawn again at most ten times a second and cleared before any other output.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
+
+  // Counts one more file found by the walk; safe from any thread.
+  void Found() { found_.fetch_add(1, std::memory_order_relaxed); }
+
+  // Counts one more file done and draws the line when it is due.
+  void Done() {
+    ++done_;
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::string line = "\r" + std::to_string(done_) + " of " +
+                       std::to_string(found_.load(std::memory_order_relaxed)) + " files";
+    if (seconds >= 0.5) {
+      const auto rate = static_cast<long long>(static_cast<double>(done_) / seconds);
+      line += ", " + std::to_string(rate) + " files/s";
+    }
+    err_ << line << "\x1b[K" << std::flush;
+    drawn_ = true;
+  }
+
+  // Clears the line, if it is drawn, so that other output starts on an empty line.
+  void Clear() {
+    if (!drawn_) return;
+    err_ << "\r\x1b[K" << std::flush;
+    drawn_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  const bool shown_;
+  std::atomic<std::size_t> found_{0};
+  std::size_t done_ = 0;
+  bool drawn_ = false;
+  const Clock::time_point start_ = Clock::now();
+  Clock::time_point last_;
+};
+
+// What became of one path in a walk with several jobs.
+struct Outcome {
+  std::optional<FileResult> result;  // nothing when memory ran out
+  std::optional<std::string> shown;  // the path's shown form, made before it was inspected
+};
+
+// Inspects files on a fixed pool of threads and reports the outcomes in the order in which
+// they were queued, each as soon as every one before it has been reported. At most a window of
+// files is under way at a time, so memory does not grow with the number of files; queueing
+// waits for room. Reports run one at a time, on whichever thread finds the front done.
+class OrderedPool {
+ public:
+  OrderedPool(unsigned threads, std::function<Outcome(const std::string&)> inspect,
+              std::function<void(const Outcome&)> report)
+      : threads_(threads),
+        window_(std::size_t{threads} * 8),
+        inspect_(std::move(inspect)),
+        report_(std::move(report)) {}
+  OrderedPool(const OrderedPool&) = delete;
+  OrderedPool& operator=(const OrderedPool&) = delete;
+  ~OrderedPool() { Finish(); }
+
+  // Queues a file to inspect.
+  void Inspect(std::string path) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return slots_.size() < window_; });
+    slots_.push_back({std::move(path), std::nullopt});
+    // A thread is started only when the work outgrows those already running.
+    if (idle_ == 0 && workers_.size() < threads_) {
+      workers_.emplace_back([this] { Work(); });
+    }
+    work_.notify_one();
+  }
+
+  // Queues an outcome that is already known, to be reported in its place.
+  void Add(Outcome outcome) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return slots_.size() < window_; });
+    slots_.push_back({std::string(), std::move(outcome)});
+    ReportDone(lock);
+  }
+
+  // Waits until everything queued has been reported, and ends the threads.
+  void Finish() {
+    {
+      std::unique_lock lock(mutex_);
+      empty_.wait(lock, [&] { return slots_.empty(); });
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+ private:
+  struct Slot {
+    std::string path;
+    std::optional<Outcome> outcome;
+  };
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      work_.wait(lock, [&] { return stopping_ || Claimable(); });
+      --idle_;
+      if (!Claimable()) return;  // stopping, nothing left
+      const std::size_t number = claimed_++;
+      // A slot stays where it is until it has been reported: the reference holds unlocked.
+      const std::string& path = slots_[number - first_].path;
+      lock.unlock();
+      Outcome outcome = inspect_(path);
+      lock.lock();
+      slots_[number - first_].outcome = std::move(outcome);
+      ReportDone(lock);
+    }
+  }
+
+  // Returns whether a queued file waits for a thread; outcomes already known are passed over.
+  bool Claimable() {
+    while (claimed_ < first_ + slots_.size() && slots_[claimed_ - first_].outcome) ++claimed_;
+    return claimed_ < first_ + slots_.size();
+  }
+
+  // Reports the done outcomes at the front, unless another thread is doing so already.
+  void ReportDone(std::unique_lock<std::mutex>& lock) {
+    if (reporting_) return;
+    reporting_ = true;
+    while (!slots_.empty() && slots_.front().outcome) {
+      const Outcome outcome = std::move(*slots_.front().outcome);
+      slots_.pop_front();
+      ++first_;
+      room_.notify_one();
+      lock.unlock();
+      report_(outcome);
+      lock.lock();
+    }
+    reporting_ = false;
+    if (slots_.empty()) empty_.notify_all();
+  }
+
+  const unsigned threads_;
+  const std::size_t window_;
+  const std::function<Outcome(const std::string&)> inspect_;
+  const std::function<void(const Outcome&)> report_;
+  std::mutex mutex_;
+  std::condition_variable work_, room_, empty_;
+  std::deque<Slot> slots_;  // the window, from number first_ on
+  std::size_t first_ = 0;
+  std::size_t claimed_ = 0;  // the next number a worker takes
+  unsigned idle_ = 0;
+  bool reporting_ = false;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+int RunInspections(const Options& options, std::ostream& out, std::ostream& err, bool progress) {
   if (options.help) {
     out << HelpText();
     return out.flush() ? kExitInspected : kExitSomeFailed;
@@ -319,23 +530,27 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err)
     return out.flush() ? kExitInspected : kExitSomeFailed;
   }
 
+  ProgressLine line(err, progress);
   bool all_inspected = true;
   auto report = [&](const FileResult& result) {
     if (result.error) all_inspected = false;
+    line.Clear();
     if (options.json) {
       out << JsonLine(result);
-    } else if (const std::optional<std::string> line = TextLine(result)) {
-      out << *line;
+    } else if (const std::optional<std::string> text = TextLine(result)) {
+      out << *text;
     } else {
       out.flush();  // keeps the two streams in order when they share a terminal
       err << *ErrorLine(result);
     }
+    if (progress) out.flush();  // the progress line goes after what is already shown
+    line.Done();
   };
-  auto folder_failed = [&](const std::string& folder, const std::string& reason) {
+  auto folder_failure = [](const std::string& folder, const std::string& reason) {
     FileResult result;
     result.path = folder;
     result.error = DecodeBytes(reason, AnsiCodePage());  // the system's text, in the locale's set
-    report(result);
+    return result;
   };
 
   // When memory runs out for one path, that path is reported as out of memory and the next one
@@ -346,32 +561,92 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err)
   const std::string no_memory_tail =
       options.json ? JsonLine(no_memory).substr(std::string_view("{\"path\":\"\"").size())
                    : *ErrorLine(no_memory);
+  auto report_no_memory = [&](const std::optional<std::string>& shown) {
+    line.Clear();
+    ReportNoMemory(shown, no_memory_tail, options.json, out, err);
+    all_inspected = false;
+    line.Done();
+  };
+  auto shown_form = [&](const std::string& path) {
+    return options.json ? JsonString(PathFromNative(path)) : Escaped(path);
+  };
   auto guarded = [&](const std::string& path, const auto& action) {
     std::optional<std::string> shown;
     try {
-      shown = options.json ? JsonString(PathFromNative(path)) : Escaped(path);
+      shown = shown_form(path);
       action();
     } catch (const std::bad_alloc&) {
-      ReportNoMemory(shown, no_memory_tail, options.json, out, err);
-      all_inspected = false;
+      report_no_memory(shown);
     } catch (const EOutOfMemory&) {
-      ReportNoMemory(shown, no_memory_tail, options.json, out, err);
-      all_inspected = false;
+      report_no_memory(shown);
     }
   };
-  auto inspect = [&](const std::string& path) {
-    guarded(path, [&] { report(InspectFile(path)); });
-  };
 
-  for (const std::string& path : options.paths) {
-    guarded(path, [&] {
-      if (options.recursive && IsFolder(path)) {
-        WalkFolder(path, inspect, folder_failed);
-      } else {
-        report(InspectFile(path));
+  const unsigned jobs = options.recursive ? JobsFor(options) : 1;
+  if (jobs == 1) {
+    auto inspect = [&](const std::string& path) {
+      line.Found();
+      guarded(path, [&] { report(InspectFile(path)); });
+    };
+    auto folder_failed = [&](const std::string& folder, const std::string& reason) {
+      report(folder_failure(folder, reason));
+    };
+    for (const std::string& path : options.paths) {
+      guarded(path, [&] {
+        if (options.recursive && IsFolder(path)) {
+          WalkFolder(path, inspect, folder_failed);
+        } else {
+          line.Found();
+          report(InspectFile(path));
+        }
+      });
+    }
+  } else {
+    // The threads only inspect; every report is made one at a time, in order.
+    OrderedPool pool(
+        jobs,
+        [&](const std::string& path) {
+          Outcome outcome;
+          try {
+            outcome.shown = shown_form(path);
+            outcome.result = InspectFile(path);
+          } catch (const std::bad_alloc&) {
+          } catch (const EOutOfMemory&) {
+          }
+          return outcome;
+        },
+        [&](const Outcome& outcome) {
+          if (outcome.result) {
+            report(*outcome.result);
+          } else {
+            report_no_memory(outcome.shown);
+          }
+        });
+    for (const std::string& path : options.paths) {
+      std::optional<std::string> shown;
+      try {
+        shown = shown_form(path);
+        auto queue = [&](const std::string& file) {
+          line.Found();
+          pool.Inspect(file);
+        };
+        if (IsFolder(path)) {
+          WalkFolder(path, queue, [&](const std::string& folder, const std::string& reason) {
+            pool.Add({folder_failure(folder, reason), std::nullopt});
+          });
+        } else {
+          queue(path);
+        }
+      } catch (const std::bad_alloc&) {
+        pool.Add({std::nullopt, std::move(shown)});
+      } catch (const EOutOfMemory&) {
+        pool.Add({std::nullopt, std::move(shown)});
       }
-    });
+    }
+    pool.Finish();
   }
+  line.Clear();
+
   if (!out.flush()) {
     err << "orvanta-scan: the output could not be written\n";
     return kExitSomeFailed;
@@ -381,9 +656,9 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err)
 
 }  // namespace
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+int Run(const Options& options, std::ostream& out, std::ostream& err, bool progress) {
   try {
-    return RunInspections(options, out, err);
+    return RunInspections(options, out, err, progress);
   } catch (const std::bad_alloc&) {
     ReportNoMemory(std::nullopt, {}, false, out, err);  // before any path could be inspected
     return kExitSomeFailed;

@@ -16,6 +16,8 @@ namespace orvanta::scan {
 struct Options {
   bool json = false;
   bool recursive = false;
+  unsigned jobs = 0;   // files inspected at a time by a folder walk; 0: one per processor
+  bool quiet = false;  // no progress line
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;  // bytes as given on the command line
@@ -81,7 +83,15 @@ std::optional<std::string> ErrorLine(const FileResult& result);
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed);
 
-// Runs the whole program on parsed options, writing to the two streams; returns the exit status.
-int Run(const Options& options, std::ostream& out, std::ostream& err);
+// Returns whether a run shows a progress line on standard error: for a folder walk, on a
+// terminal, unless asked to be quiet.
+bool ShowsProgress(const Options& options, bool errorIsTerminal);
+
+// Returns the number of files a folder walk inspects at a time.
+unsigned JobsFor(const Options& options);
+
+// Runs the whole program on parsed options, writing to the two streams, with a progress line
+// on `err` when asked; returns the exit status.
+int Run(const Options& options, std::ostream& out, std::ostream& err, bool progress = false);
 
 }  // namespace orvanta::scan

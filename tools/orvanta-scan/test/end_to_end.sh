@@ -83,6 +83,40 @@ else
   echo "skipped: the C library's Japanese messages are not installed"
 fi
 
+# On a terminal a walk shows a progress line on standard error and clears it at the end;
+# with --quiet, or on a standard error that is not a terminal, it shows none. script(1) gives
+# the program a terminal and copies what it shows.
+if command -v script >/dev/null; then
+  progress_check() {
+    local name=$1 want=$2
+    shift 2
+    script -qec "$*" /dev/null </dev/null >tty-shown 2>&1
+    local shown
+    shown=$(<tty-shown)
+    local ok=1
+    if [ "$want" = shown ]; then
+      [[ "$shown" == *'1 of '*$' files\e[K'* && "$shown" == *$'\r\e[K' ]] || ok=0
+    else
+      [[ "$shown" != *$'\e[K'* ]] || ok=0
+    fi
+    [[ "$shown" == *"art/sub/c.eps: $line2"* ]] || ok=0
+    cmp -s walk-out <(printf 'art/a.eps\t不明\t不明\nart/b.AI\t%s\n' "$good") || ok=0
+    if [ "$ok" -eq 1 ]; then
+      echo "ok: $name"
+    else
+      echo "$name: the terminal showed:"
+      cat -A tty-shown
+      failures=$((failures + 1))
+    fi
+  }
+  progress_check "progress line on a terminal, cleared at the end" shown "'$scan' -r art >walk-out"
+  progress_check "no progress line with --quiet" none "'$scan' -r --quiet art >walk-out"
+  progress_check "no progress line when standard error is not a terminal" none \
+    "'$scan' -r art >walk-out 2>walk-err; cat walk-err"
+else
+  echo "skipped: script(1) is not installed"
+fi
+
 check "a folder without -r is a refused name" 1 "" "art: $refused"$'\n' "$scan" art
 
 check "the header is decoded with the locale's character set" 0 \
@@ -92,16 +126,16 @@ check "the header is decoded with the locale's character set" 0 \
 check "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
 
 check "unknown option" 2 "" \
-  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [-r] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" --jsno good.ai
 
 check "no path" 2 "" \
-  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [-r] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" -r
 
 "$scan" --help >help-out 2>help-err
 status=$?
-if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[--json\] \[-r\] PATH...' && [ ! -s help-err ]; then
+if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[--json\] \[-r \[-j N\]\] \[-q\] PATH...' && [ ! -s help-err ]; then
   echo "ok: help"
 else
   echo "help: exit status $status, output:"; cat help-out help-err

@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <span>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace orvanta::scan {
 namespace {
@@ -134,15 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "unrecognised option '--jsn'"},
         ArgumentsCase{"UnknownShortOption", {"a.ai", "-x"}, false, false, false, false, {},
                       "unrecognised option '-x'"},
-        ArgumentsCase{"UnknownOptionBeatsHelp", {"--help", "-q"}, false, false, false, false, {},
-                      "unrecognised option '-q'"}),
+        ArgumentsCase{"UnknownOptionBeatsHelp", {"--help", "-z"}, false, false, false, false, {},
+                      "unrecognised option '-z'"},
+        ArgumentsCase{"JobsWithoutNumber", {"-r", "d", "-j"}, false, false, false, false, {},
+                      "option '-j' needs a number"},
+        ArgumentsCase{"NoJobs", {"-r", "-j", "0", "d"}, false, false, false, false, {},
+                      "invalid number of jobs '0'"},
+        ArgumentsCase{"JobsNotANumber", {"-r", "--jobs=four", "d"}, false, false, false, false, {},
+                      "invalid number of jobs 'four'"},
+        ArgumentsCase{"TooManyJobs", {"-r", "-j99999", "d"}, false, false, false, false, {},
+                      "invalid number of jobs '99999'"}),
     CaseName());
 
 TEST(FixedTexts, VersionAndMissingLine) {
   EXPECT_EQ(VersionText(), "orvanta-scan 1.0.0.1001\n");
   EXPECT_EQ(MissingLineMessage(1), u"リストのインデックスが範囲を超えています (1)");
   EXPECT_EQ(MissingLineMessage(2), u"リストのインデックスが範囲を超えています (2)");
-  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [-r] PATH..."), std::string::npos);
+  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH..."), std::string::npos);
 }
 
 // JSON strings.
@@ -478,6 +490,57 @@ TEST_F(ScanCliTest, WalkReportsAFolderItCannotRead) {
   EXPECT_EQ(failures[0].second, "No such file or directory");
 }
 
+struct JobsCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  unsigned jobs;
+  bool quiet;
+};
+
+void PrintTo(const JobsCase& c, std::ostream* os) { *os << c.name; }
+
+class JobsArgumentsTest : public testing::TestWithParam<JobsCase> {};
+
+TEST_P(JobsArgumentsTest, Parses) {
+  const ParsedArguments parsed = ParseArguments(GetParam().arguments);
+  ASSERT_FALSE(parsed.usageError) << *parsed.usageError;
+  EXPECT_EQ(parsed.options.jobs, GetParam().jobs);
+  EXPECT_EQ(parsed.options.quiet, GetParam().quiet);
+  EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"d"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JobsArgumentsTest,
+    testing::Values(JobsCase{"Default", {"-r", "d"}, 0, false},
+                    JobsCase{"SeparateNumber", {"-r", "-j", "4", "d"}, 4, false},
+                    JobsCase{"JoinedNumber", {"-r", "-j12", "d"}, 12, false},
+                    JobsCase{"LongWithEquals", {"--jobs=3", "-r", "d"}, 3, false},
+                    JobsCase{"LongSeparate", {"--jobs", "1", "-r", "d"}, 1, false},
+                    JobsCase{"Quiet", {"-q", "-r", "d"}, 0, true},
+                    JobsCase{"LongQuiet", {"-r", "d", "--quiet"}, 0, true}),
+    CaseName());
+
+TEST(JobsFor, DefaultIsOnePerProcessor) {
+  Options options;
+  EXPECT_EQ(JobsFor(options), std::max(1u, std::thread::hardware_concurrency()));
+  options.jobs = 5;
+  EXPECT_EQ(JobsFor(options), 5u);
+}
+
+TEST(ShowsProgress, OnlyForAWalkOnATerminalUnlessQuiet) {
+  struct Case {
+    bool recursive, terminal, quiet, shown;
+  };
+  for (const Case c : {Case{true, true, false, true}, Case{true, false, false, false},
+                       Case{true, true, true, false}, Case{false, true, false, false}}) {
+    Options options;
+    options.recursive = c.recursive;
+    options.quiet = c.quiet;
+    EXPECT_EQ(ShowsProgress(options, c.terminal), c.shown)
+        << "recursive " << c.recursive << ", terminal " << c.terminal << ", quiet " << c.quiet;
+  }
+}
+
 // The whole run.
 
 struct RunOutcome {
@@ -543,6 +606,95 @@ TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
   EXPECT_EQ(file.status, kExitSomeFailed);
   EXPECT_EQ(file.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
   EXPECT_EQ(file.err, folder + "/readme.txt: .aiファイル又は.epsファイルをドロップしてください\n");
+}
+
+// Nested folders of 250-byte names, made one level at a time relative to the one before, so
+// that the deepest one's path is longer than the system opens; removed the same way.
+class DeepChain {
+ public:
+  DeepChain(const fs::path& base, int levels) : name_(250, 'd') {
+    fds_.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < levels && fds_.back() >= 0; ++level) {
+      ::mkdirat(fds_.back(), name_.c_str(), 0700);
+      fds_.push_back(::openat(fds_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepChain() {
+    ::close(fds_.back());
+    fds_.pop_back();
+    for (; !fds_.empty(); fds_.pop_back()) {
+      ::unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
+      ::close(fds_.back());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::vector<int> fds_;
+};
+
+TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
+  // Enough files to fill the window of work under way many times over, among them files
+  // without a header, with a missing line, and a folder that cannot be opened, whose path is
+  // too long, between them: every error stays in its place.
+  const std::string folder = (dir_ / "art").native();
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "art/" + std::string(1, static_cast<char>('a' + i % 5)) + "/" +
+                             std::to_string(1000 + i);
+    if (i % 17 == 0) {
+      Write(name + ".eps", "%!PS-Adobe-3.0\n%%Creator: one line only\n");
+    } else if (i % 11 == 0) {
+      Write(name + ".ai", std::string(40, 'n'));
+    } else {
+      Write(name + ".ai", "%!PS-Adobe-3.0\n%%Creator: Tool " + std::to_string(i) + "\n" +
+                              "%%AI8_CreatorVersion: " + std::to_string(i) + ".0\n");
+    }
+  }
+  const fs::path deep_base = dir_ / "art" / "c";
+  fs::create_directory(deep_base / "z.ai");  // a folder with a candidate name is walked
+  const DeepChain deep(deep_base, 17);
+  const RunOutcome one = RunWith({"-r", "-j", "1", folder, (dir_ / "missing.ai").native()});
+  EXPECT_EQ(one.status, kExitSomeFailed);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 300 - 18);
+  EXPECT_NE(one.err.find("File name too long"), std::string::npos) << one.err;
+  for (const char* jobs : {"2", "3", "16"}) {
+    const RunOutcome many = RunWith({"-r", "-j", jobs, folder, (dir_ / "missing.ai").native()});
+    EXPECT_EQ(many.status, one.status) << jobs;
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+    const RunOutcome json = RunWith({"--json", "-r", "-j", jobs, folder});
+    EXPECT_EQ(json.out, RunWith({"--json", "-r", "-j1", folder}).out) << jobs;
+  }
+  // Every file inspected: status 0 with jobs too.
+  for (int i = 0; i < 40; ++i) Write("good/" + std::to_string(i) + ".ai", "%!" + kGoodHeader);
+  const RunOutcome good = RunWith({"-r", "-j", "4", (dir_ / "good").native()});
+  EXPECT_EQ(good.status, kExitInspected);
+  EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 40);
+  EXPECT_EQ(good.err, "");
+}
+
+TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
+  const std::string folder = (dir_ / "art").native();
+  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/b.ai", std::string(40, 'n'));
+  Options options = ParseArguments({"-r", folder}).options;
+  for (const unsigned jobs : {1u, 4u}) {
+    options.jobs = jobs;
+    std::ostringstream out, err;
+    EXPECT_EQ(scan::Run(options, out, err, true), kExitInspected);
+    EXPECT_EQ(out.str(), RunWith({"-r", folder}).out);
+    // The first file draws the line at once (the walk may have found more by then); the end
+    // clears it.
+    EXPECT_TRUE(err.str().starts_with("\r1 of ")) << jobs;
+    if (jobs == 1) {
+      EXPECT_TRUE(err.str().starts_with("\r1 of 1 files\x1b[K"));
+    }
+    EXPECT_TRUE(err.str().ends_with("\r\x1b[K")) << jobs;
+
+    std::ostringstream quiet_out, quiet_err;
+    EXPECT_EQ(scan::Run(options, quiet_out, quiet_err, false), kExitInspected);
+    EXPECT_EQ(quiet_err.str(), "") << jobs;
+  }
 }
 
 TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
