@@ -3,6 +3,10 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include "os.h"
+#include "scan_cli.h"
+#include <orvanta/text.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -312,6 +317,51 @@ std::vector<Contestant> Contestants(int argc, char** argv) {
   return contestants;
 }
 
+// Makes a folder of `count` small drawings in folders of a hundred, as an archive holds them.
+void MakeFolder(const std::string& folder, int count) {
+  ::mkdir(folder.c_str(), 0755);
+  for (int i = 0; i < count; ++i) {
+    const std::string sub = folder + "/" + std::to_string(1000 + i / 100);
+    if (i % 100 == 0) ::mkdir(sub.c_str(), 0755);
+    const std::string path = sub + "/" + std::to_string(100000 + i) + ".ai";
+    std::string content(kHeader);
+    content += std::string(static_cast<std::size_t>(200 + i % 300), 'x');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+      Fail("cannot write " + path);
+    }
+    ::close(fd);
+  }
+}
+
+// Each read of the library waits this long first, as on a file server far away.
+useconds_t g_read_delay = 0;
+
+// Walks a folder with orvanta-scan's own code in this process, each read delayed at the
+// library's system-call seam, with each number of jobs in turns; prints each one's median.
+void Walk(const char* folder, useconds_t delay, int rounds, const std::vector<std::string>& jobs) {
+  g_read_delay = delay;
+  orvanta::os::Calls().read = [](int fd, void* buffer, std::size_t size) {
+    ::usleep(g_read_delay);
+    return ::read(fd, buffer, size);
+  };
+  std::vector<std::vector<double>> times(jobs.size());
+  std::ofstream null("/dev/null");
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t turn = 0; turn < jobs.size(); ++turn) {
+      const std::size_t which = (turn + static_cast<std::size_t>(round)) % jobs.size();
+      const orvanta::scan::ParsedArguments parsed =
+          orvanta::scan::ParseArguments({"-r", "-j", jobs[which], folder});
+      const auto start = Clock::now();
+      orvanta::scan::Run(parsed.options, null, null);
+      times[which].push_back(Seconds(Clock::now() - start));
+    }
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::printf("jobs=%s median=%.6f\n", jobs[i].c_str(), Median(times[i]));
+  }
+}
+
 int Number(const char* text) { return std::atoi(text); }
 
 }  // namespace
@@ -327,6 +377,11 @@ int main(int argc, char** argv) {
       Compare(argv[2], Number(argv[3]));
     } else if (mode == "time" && argc == 4) {
       Time(argv[2], Number(argv[3]));
+    } else if (mode == "make-folder" && argc == 4) {
+      MakeFolder(argv[2], Number(argv[3]));
+    } else if (mode == "walk" && argc >= 6) {
+      Walk(argv[2], static_cast<useconds_t>(Number(argv[3])), Number(argv[4]),
+           std::vector<std::string>(argv + 5, argv + argc));
     } else if (mode == "race" && argc >= 5) {
       Race(Number(argv[2]), Contestants(argc - 3, argv + 3));
     } else {
@@ -335,6 +390,8 @@ int main(int argc, char** argv) {
                    "       orvanta_bench make-drawing FILE\n"
                    "       orvanta_bench compare FILE ROUNDS\n"
                    "       orvanta_bench time FILE ROUNDS\n"
+                   "       orvanta_bench make-folder FOLDER COUNT\n"
+                   "       orvanta_bench walk FOLDER READ-DELAY-US ROUNDS JOBS...\n"
                    "       orvanta_bench race ROUNDS NAME COMMAND [ARG...] [-- NAME COMMAND ...]\n");
       return 2;
     }

@@ -496,6 +496,7 @@ class OrderedPool {
       const Outcome outcome = std::move(*slots_.front().outcome);
       slots_.pop_front();
       ++first_;
+      claimed_ = std::max(claimed_, first_);  // an outcome queued as known is never claimed
       room_.notify_one();
       lock.unlock();
       report_(outcome);
