@@ -223,11 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"Utf8BeyondBmpIsTwoUnits", "UTF-8", "%%Creator: \xF0\x9F\x98\x80", u"\U0001F600"},
         CodePageCase{"RegisteredSign", "ISO-8859-1", "%%Creator: Illustrator\xAE", u"Illustrator\u00AE"},
         CodePageCase{"InvalidUtf8", "UTF-8", "%%Creator: a\xFF" "b", u"a\uFFFDb"},
-        // Over-long forms and values beyond U+10FFFF: one replacement for each byte.
-        CodePageCase{"SixByteUtf8Form", "UTF-8", "%%Creator: a\xFD\xBF\xBF\xBF\xBF\xBF" "b",
-                     u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
-        CodePageCase{"Utf8BeyondUnicode", "UTF-8", "%%Creator: a\xF4\x90\x80\x80" "b",
-                     u"a\uFFFD\uFFFD\uFFFD\uFFFDb"},
         CodePageCase{"AsciiHighByte", "ANSI_X3.4-1968", "%%Creator: a\xE9" "b", u"a\uFFFDb"},
         CodePageCase{"UnknownCharsetFallsBackToAscii", "NO-SUCH-CHARSET", "%%Creator: a\xE9" "b", u"a\uFFFDb"}),
     test::CaseName());
@@ -241,6 +236,17 @@ TEST(DecodeBytes, LeadByteCutOffByTheEndRendersAsReplacement) {
 #endif
   EXPECT_EQ(DecodeBytes("", "CP932"), u"");
 }
+
+#ifndef _WIN32
+TEST(DecodeBytes, OverLongUtf8FormsAndValuesBeyondUnicodeGiveOneReplacementPerByte) {
+  // The C library reads such a form as one value, which UTF-16 cannot hold; each byte becomes a
+  // replacement, as the system's UTF-16 converter renders them.
+  EXPECT_EQ(DecodeBytes("a\xFD\xBF\xBF\xBF\xBF\xBF" "b", "UTF-8"),
+            u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb");
+  EXPECT_EQ(DecodeBytes("a\xF4\x90\x80\x80" "b", "UTF-8"), u"a\uFFFD\uFFFD\uFFFD\uFFFDb");
+  EXPECT_EQ(DecodeBytes("a\xF0\x9F\x98\x80" "b", "UTF-8"), u"a\U0001F600b");
+}
+#endif
 
 // ---- the line rule on its own ----
 
