@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -346,7 +345,11 @@ void Walk(const char* folder, useconds_t delay, int rounds, const std::vector<st
     return ::read(fd, buffer, size);
   };
   std::vector<std::vector<double>> times(jobs.size());
-  std::ofstream null("/dev/null");
+  // The output is thrown away, as it would be written to a file.
+  struct Discard final : orvanta::scan::Output {
+    void Write(std::string_view) override {}
+    bool Flush() override { return true; }
+  } null;
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t turn = 0; turn < jobs.size(); ++turn) {
       const std::size_t which = (turn + static_cast<std::size_t>(round)) % jobs.size();

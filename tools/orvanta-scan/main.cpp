@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,6 +29,18 @@ void WriteOutOfMemory() {
   std::fputs(orvanta::EOutOfMemory().what(), stderr);
   std::fputs("\n", stderr);
 }
+
+// A C stream as the program's output: the standard streams of C need no set-up at start, where
+// those of C++ cost about a tenth of a short run.
+class StreamOutput final : public orvanta::scan::Output {
+ public:
+  explicit StreamOutput(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stream_); }
+  bool Flush() override { return std::fflush(stream_) == 0 && std::ferror(stream_) == 0; }
+
+ private:
+  std::FILE* stream_;
+};
 
 }  // namespace
 
@@ -56,7 +68,6 @@ int main(int argc, char** argv) {
   // do, and they load theirs when one is built.
   std::setlocale(LC_CTYPE, "");
   try {
-    std::ios::sync_with_stdio(false);
 #ifdef _WIN32
     // The arguments in UTF-16 as the system holds them, passed on as UTF-8 like the output.
     (void)argc;
@@ -75,7 +86,7 @@ int main(int argc, char** argv) {
 #endif
     const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
     if (parsed.usageError) {
-      std::cerr << *parsed.usageError;
+      std::fputs(parsed.usageError->c_str(), stderr);
       return orvanta::scan::kExitUsage;
     }
 #ifdef _WIN32
@@ -83,12 +94,13 @@ int main(int argc, char** argv) {
 #else
     const bool error_is_terminal = ::isatty(2) != 0;
 #endif
-    return orvanta::scan::Run(parsed.options, std::cout, std::cerr,
+    StreamOutput out(stdout), err(stderr);
+    return orvanta::scan::Run(parsed.options, out, err,
                               orvanta::scan::ShowsProgress(parsed.options, error_is_terminal));
   } catch (const std::bad_alloc&) {
     // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
     // no memory to write.
-    std::cout.flush();
+    std::fflush(stdout);
     WriteOutOfMemory();
     return orvanta::scan::kExitSomeFailed;
   }

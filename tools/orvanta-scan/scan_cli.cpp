@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
-#include <ostream>
 #include <thread>
 
 namespace orvanta::scan {
@@ -92,15 +91,20 @@ std::optional<std::vector<fs::directory_entry>> SortedEntries(
 // Writes the out-of-memory report for a path whose shown form is `shown`, followed by `tail`;
 // without the shown form, a fixed line. Takes no memory.
 void ReportNoMemory(const std::optional<std::string>& shown, const std::string& tail, bool json,
-                    std::ostream& out, std::ostream& err) {
+                    Output& out, Output& err) {
   if (!shown) {
-    out.flush();
-    err << "orvanta-scan: " << EOutOfMemory().what() << '\n';
+    out.Flush();
+    err.Write("orvanta-scan: ");
+    err.Write(EOutOfMemory().what());
+    err.Write("\n");
   } else if (json) {
-    out << "{\"path\":" << *shown << tail;
+    out.Write("{\"path\":");
+    out.Write(*shown);
+    out.Write(tail);
   } else {
-    out.flush();
-    err << *shown << tail;
+    out.Flush();
+    err.Write(*shown);
+    err.Write(tail);
   }
 }
 
@@ -364,7 +368,7 @@ using Clock = std::chrono::steady_clock;
 // rate. It is drawn again at most ten times a second and cleared before any other output.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
+  ProgressLine(Output& err, bool shown) : err_(err), shown_(shown) {}
 
   // Counts one more file found by the walk; safe from any thread.
   void Found() { found_.fetch_add(1, std::memory_order_relaxed); }
@@ -383,19 +387,22 @@ class ProgressLine {
       const auto rate = static_cast<long long>(static_cast<double>(done_) / seconds);
       line += ", " + std::to_string(rate) + " files/s";
     }
-    err_ << line << "\x1b[K" << std::flush;
+    line += "\x1b[K";
+    err_.Write(line);
+    err_.Flush();
     drawn_ = true;
   }
 
   // Clears the line, if it is drawn, so that other output starts on an empty line.
   void Clear() {
     if (!drawn_) return;
-    err_ << "\r\x1b[K" << std::flush;
+    err_.Write("\r\x1b[K");
+    err_.Flush();
     drawn_ = false;
   }
 
  private:
-  std::ostream& err_;
+  Output& err_;
   const bool shown_;
   std::atomic<std::size_t> found_{0};
   std::size_t done_ = 0;
@@ -521,14 +528,14 @@ class OrderedPool {
   std::vector<std::thread> workers_;
 };
 
-int RunInspections(const Options& options, std::ostream& out, std::ostream& err, bool progress) {
+int RunInspections(const Options& options, Output& out, Output& err, bool progress) {
   if (options.help) {
-    out << HelpText();
-    return out.flush() ? kExitInspected : kExitSomeFailed;
+    out.Write(HelpText());
+    return out.Flush() ? kExitInspected : kExitSomeFailed;
   }
   if (options.version) {
-    out << VersionText();
-    return out.flush() ? kExitInspected : kExitSomeFailed;
+    out.Write(VersionText());
+    return out.Flush() ? kExitInspected : kExitSomeFailed;
   }
 
   ProgressLine line(err, progress);
@@ -537,14 +544,14 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err,
     if (result.error) all_inspected = false;
     line.Clear();
     if (options.json) {
-      out << JsonLine(result);
+      out.Write(JsonLine(result));
     } else if (const std::optional<std::string> text = TextLine(result)) {
-      out << *text;
+      out.Write(*text);
     } else {
-      out.flush();  // keeps the two streams in order when they share a terminal
-      err << *ErrorLine(result);
+      out.Flush();  // keeps the two streams in order when they share a terminal
+      err.Write(*ErrorLine(result));
     }
-    if (progress) out.flush();  // the progress line goes after what is already shown
+    if (progress) out.Flush();  // the progress line goes after what is already shown
     line.Done();
   };
   auto folder_failure = [](const std::string& folder, const std::string& reason) {
@@ -648,8 +655,8 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err,
   }
   line.Clear();
 
-  if (!out.flush()) {
-    err << "orvanta-scan: the output could not be written\n";
+  if (!out.Flush()) {
+    err.Write("orvanta-scan: the output could not be written\n");
     return kExitSomeFailed;
   }
   return all_inspected ? kExitInspected : kExitSomeFailed;
@@ -657,7 +664,7 @@ int RunInspections(const Options& options, std::ostream& out, std::ostream& err,
 
 }  // namespace
 
-int Run(const Options& options, std::ostream& out, std::ostream& err, bool progress) {
+int Run(const Options& options, Output& out, Output& err, bool progress) {
   try {
     return RunInspections(options, out, err, progress);
   } catch (const std::bad_alloc&) {

@@ -4,7 +4,6 @@
 #include <orvanta/header.h>
 
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +82,18 @@ std::optional<std::string> ErrorLine(const FileResult& result);
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed);
 
+// Where the program's text goes, in the order written.
+class Output {
+ public:
+  virtual ~Output() = default;
+
+  // Appends the text.
+  virtual void Write(std::string_view text) = 0;
+
+  // Hands what was written on; returns false once anything could not be written.
+  virtual bool Flush() = 0;
+};
+
 // Returns whether a run shows a progress line on standard error: for a folder walk, on a
 // terminal, unless asked to be quiet.
 bool ShowsProgress(const Options& options, bool errorIsTerminal);
@@ -92,6 +103,6 @@ unsigned JobsFor(const Options& options);
 
 // Runs the whole program on parsed options, writing to the two streams, with a progress line
 // on `err` when asked; returns the exit status.
-int Run(const Options& options, std::ostream& out, std::ostream& err, bool progress = false);
+int Run(const Options& options, Output& out, Output& err, bool progress = false);
 
 }  // namespace orvanta::scan

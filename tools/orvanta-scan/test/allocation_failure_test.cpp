@@ -8,15 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,23 @@ namespace {
 namespace fs = std::filesystem;
 namespace allocation = test::allocation;
 
-// A stream buffer over fixed storage: writing to it never allocates.
-class FixedBuffer : public std::streambuf {
+// Output into fixed storage: writing to it never allocates. Text beyond the storage is lost, and
+// the output then fails.
+class FixedOutput final : public Output {
  public:
-  FixedBuffer() { setp(storage_.data(), storage_.data() + storage_.size()); }
-  std::string_view Text() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
+  void Write(std::string_view text) override {
+    const std::size_t n = std::min(text.size(), storage_.size() - size_);
+    std::memcpy(storage_.data() + size_, text.data(), n);
+    size_ += n;
+    full_ = full_ || n < text.size();
+  }
+  bool Flush() override { return !full_; }
+  std::string_view Text() const { return {storage_.data(), size_}; }
 
  private:
   std::array<char, 8192> storage_{};
+  std::size_t size_ = 0;
+  bool full_ = false;
 };
 
 // What a child's run gave; plain bytes, so that it can travel through a pipe.
@@ -64,20 +72,18 @@ RunResult RunInChild(const Options& options, std::size_t n, bool andAfter, bool 
   if (child == 0) {
     ::close(channel[0]);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    static FixedBuffer out_buffer, err_buffer;
-    static std::ostream out(&out_buffer), err(&err_buffer);
+    static FixedOutput out, err;
     static Report result;
     if (later) {
-      static FixedBuffer scratch_buffer;
-      static std::ostream scratch(&scratch_buffer);
+      static FixedOutput scratch;
       Run(options, scratch, scratch);
     }
     if (n != 0) allocation::FailAt(n, andAfter, allocation::CoversC());
     result.status = Run(options, out, err);
     result.refused = allocation::Refused();
     allocation::Disarm();
-    Copy(result.out, out_buffer.Text());
-    Copy(result.err, err_buffer.Text());
+    Copy(result.out, out.Text());
+    Copy(result.err, err.Text());
     const bool written = ::write(channel[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
     _exit(written ? 0 : 1);
   }

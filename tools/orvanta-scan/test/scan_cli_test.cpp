@@ -548,12 +548,24 @@ struct RunOutcome {
   std::string out, err;
 };
 
+// Keeps what is written; one that is broken takes nothing and fails to flush.
+class StringOutput final : public Output {
+ public:
+  void Write(std::string_view written) override {
+    if (!broken) text += written;
+  }
+  bool Flush() override { return !broken; }
+
+  std::string text;
+  bool broken = false;
+};
+
 RunOutcome RunWith(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ParseArguments(arguments);
   EXPECT_FALSE(parsed.usageError);
-  std::ostringstream out, err;
+  StringOutput out, err;
   const int status = scan::Run(parsed.options, out, err);
-  return {status, out.str(), err.str()};
+  return {status, out.text, err.text};
 }
 
 TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
@@ -680,30 +692,30 @@ TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
   Options options = ParseArguments({"-r", folder}).options;
   for (const unsigned jobs : {1u, 4u}) {
     options.jobs = jobs;
-    std::ostringstream out, err;
+    StringOutput out, err;
     EXPECT_EQ(scan::Run(options, out, err, true), kExitInspected);
-    EXPECT_EQ(out.str(), RunWith({"-r", folder}).out);
+    EXPECT_EQ(out.text, RunWith({"-r", folder}).out);
     // The first file draws the line at once (the walk may have found more by then); the end
     // clears it.
-    EXPECT_TRUE(err.str().starts_with("\r1 of ")) << jobs;
+    EXPECT_TRUE(err.text.starts_with("\r1 of ")) << jobs;
     if (jobs == 1) {
-      EXPECT_TRUE(err.str().starts_with("\r1 of 1 files\x1b[K"));
+      EXPECT_TRUE(err.text.starts_with("\r1 of 1 files\x1b[K"));
     }
-    EXPECT_TRUE(err.str().ends_with("\r\x1b[K")) << jobs;
+    EXPECT_TRUE(err.text.ends_with("\r\x1b[K")) << jobs;
 
-    std::ostringstream quiet_out, quiet_err;
+    StringOutput quiet_out, quiet_err;
     EXPECT_EQ(scan::Run(options, quiet_out, quiet_err, false), kExitInspected);
-    EXPECT_EQ(quiet_err.str(), "") << jobs;
+    EXPECT_EQ(quiet_err.text, "") << jobs;
   }
 }
 
 TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);
+  StringOutput out, err;
+  out.broken = true;
   Options options;
   options.paths = {Write("good.ai", "%!" + kGoodHeader)};
   EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
-  EXPECT_EQ(err.str(), "orvanta-scan: the output could not be written\n");
+  EXPECT_EQ(err.text, "orvanta-scan: the output could not be written\n");
 }
 
 }  // namespace
