@@ -4,6 +4,8 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include <orvanta/test/cases.h>
+
 #include <gtest/gtest.h>
 
 namespace orvanta::platform {
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LineEndsAtNul", std::u16string(u"orvanta.exe a.ai\0b.ai", 21), {u"a.ai"}},
         SplitCase{"NonAsciiArgument", u"orvanta.exe \u30ED\u30B4.ai", {u"\u30ED\u30B4.ai"}},
         SplitCase{"EmptyLine", u"", {}}),
-    [](const testing::TestParamInfo<SplitCase>& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(ArgumentsFromArgv, EndAtTheFirstEmptyArgument) {
   const char* with_empty[] = {"orvanta", "a.ai", "", "b.ai", nullptr};

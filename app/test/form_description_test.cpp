@@ -4,6 +4,8 @@
 
 #include <orvanta/header.h>
 
+#include <orvanta/test/cases.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,7 +50,7 @@ struct ControlCase {
   const char* className;
   FormRect geometry;
   std::u16string text;  // "text" of a label, "SimpleText" of a status bar
-  bool read_only;
+  bool readOnly;
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
@@ -65,7 +67,7 @@ TEST_P(FormDescriptionControls, ComeInTheOrderOfCreationWithTheirDesign) {
   EXPECT_EQ(control.geometry, expected.geometry);
   const char* text_property = std::string_view(expected.className) == "QStatusBar" ? "SimpleText" : "text";
   EXPECT_EQ(control.Text(text_property).value_or(u""), expected.text);
-  EXPECT_EQ(control.Flag("readOnly"), expected.read_only);
+  EXPECT_EQ(control.Flag("readOnly"), expected.readOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                         for (int i = 0; i < 100; ++i) deep += "</a>";
                         return deep;
                       }() + "</ui>"}),
-    [](const testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(StyleSheet, TheProgramsStyleIsNamedAquaLightSlate) {
   const std::string sheet = ProgramFile(L"VCLSTYLE", L"AQUALIGHTSLATE", ORVANTA_STYLE_FILE);

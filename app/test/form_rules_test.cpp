@@ -3,6 +3,8 @@
 
 #include <orvanta/header.h>
 
+#include <orvanta/test/cases.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IconsCase{"BlanksAreNotTrimmed", u"biSystemMenu, biMinimize", {true, false, false}},
                     IconsCase{"LetterCaseCounts", u"bisystemmenu", {false, false, false}},
                     IconsCase{"UnknownNames", u"biHelp,biSystemMenuX", {false, false, false}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test::CaseName());
 
 struct FitCase {
   const char* name;
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"NoneFitsStopsAtSeven", {8, 70, 92, 13}, 11, 30, {7, {-110, 70, 210, 13}}},
                     FitCase{"DesignBelowSevenStays", {8, 70, 92, 13}, 5, 30, {5, {-50, 70, 150, 13}}},
                     FitCase{"DesignedPastTheEdgeKeepsItsWidth", {-10, 0, 50, 13}, 11, 4, {11, {-10, 0, 50, 13}}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test::CaseName());
 
 TEST(FitLabel, MeasuresFromTheDesignDownAndStopsAtTheFirstThatFits) {
   std::vector<int> measured;
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RectCase{"TallerByTwo", {8, 70, 171, 13}, 15, {8, 69, 171, 15}},
                     RectCase{"TallerByOne", {8, 70, 171, 12}, 13, {8, 70, 171, 13}},
                     RectCase{"MuchTaller", {94, 43, 85, 13}, 21, {94, 39, 85, 21}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace orvanta::platform

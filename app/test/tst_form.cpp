@@ -1,4 +1,5 @@
 // The application shell: the main window's controls and properties, the boxes and the style.
+#include "form_tables.h"
 #include "modal_watcher.h"
 #include "test_support.h"
 
@@ -53,9 +54,10 @@ class FormTest : public QObject {
 void FormTest::boxesOfTheControlTable_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("geometry");
-  QTest::newRow("E_fn") << "E_fn" << QRect(185, 8, 429, 21);
-  QTest::newRow("E_Ver") << "E_Ver" << QRect(185, 40, 325, 21);
-  QTest::newRow("E_Creator") << "E_Creator" << QRect(185, 67, 325, 21);
+  for (const EditDesign& edit : kEditDesigns) {
+    const DesignedRect& r = edit.rect;
+    QTest::newRow(edit.name) << QString::fromUtf8(edit.name) << QRect(r.x, r.y, r.width, r.height);
+  }
 }
 
 void FormTest::boxesOfTheControlTable() {
@@ -107,9 +109,10 @@ void FormTest::labelsAreWholeAtTheDesignSize_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QRect>("designed");
-  QTest::newRow("Label1") << "Label1" << u"ファイル名："_qs << QRect(127, 8, 52, 13);
-  QTest::newRow("Label2") << "Label2" << u"ファイルバージョン："_qs << QRect(94, 43, 85, 13);
-  QTest::newRow("Label3") << "Label3" << u"ファイルを作成したソフトのバージョン："_qs << QRect(8, 70, 171, 13);
+  for (const LabelDesign& label : kLabelDesigns) {
+    const DesignedRect& r = label.rect;
+    QTest::newRow(label.name) << QString::fromUtf8(label.name) << Q(label.caption) << QRect(r.x, r.y, r.width, r.height);
+  }
 }
 
 void FormTest::labelsAreWholeAtTheDesignSize() {
@@ -259,16 +262,7 @@ void FormTest::timerRefusedBySystemIsOutOfResources() {
 void FormTest::errorBoxText_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("japanese") << u"タイマーを取得できません"_qs << u"タイマーを取得できません."_qs;
-  QTest::newRow("parenthesis") << u"リストのインデックスが範囲を超えています (2)"_qs
-                               << u"リストのインデックスが範囲を超えています (2)"_qs;
-  QTest::newRow("blank") << u"開けません。 No such file "_qs << u"開けません。 No such file "_qs;
-  QTest::newRow("fullStop") << u"done."_qs << u"done."_qs;
-  QTest::newRow("latin") << u"abc"_qs << u"abc."_qs;
-  QTest::newRow("digit") << u"9"_qs << u"9."_qs;
-  QTest::newRow("solidus") << u"a/"_qs << u"a/."_qs;
-  QTest::newRow("hyphen") << u"a-"_qs << u"a-"_qs;
-  QTest::newRow("empty") << QString() << QString();
+  for (const ErrorBoxTextCase& c : kErrorBoxTextCases) QTest::newRow(c.name) << Q(c.message) << Q(c.shown);
 }
 
 void FormTest::errorBoxText() {
@@ -330,9 +324,9 @@ void FormTest::messageBoxTextStandsInTheMiddle() {
 void FormTest::boxesAreNamedByTheirLabels_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("label");
-  QTest::newRow("E_fn") << "E_fn" << "Label1";
-  QTest::newRow("E_Ver") << "E_Ver" << "Label2";
-  QTest::newRow("E_Creator") << "E_Creator" << "Label3";
+  for (const LabelDesign& label : kLabelDesigns) {
+    QTest::newRow(label.box) << QString::fromUtf8(label.box) << QString::fromUtf8(label.name);
+  }
 }
 
 void FormTest::boxesAreNamedByTheirLabels() {
@@ -400,13 +394,13 @@ class FailingForm : public TForm {
  public:
   FailingForm() : TForm("TFORM1") {
     OnCreate = [this](TObject*) {
-      set_before_create = g_reference != nullptr && *g_reference == this;
-      visible_in_create = WindowOf(*this)->isVisible();
+      setBeforeCreate = g_reference != nullptr && *g_reference == this;
+      visibleInCreate = WindowOf(*this)->isVisible();
       throw EOutOfResources(u"タイマーを取得できません");
     };
   }
-  bool set_before_create = false;
-  bool visible_in_create = true;
+  bool setBeforeCreate = false;
+  bool visibleInCreate = true;
 };
 
 }  // namespace
@@ -423,8 +417,8 @@ void FormTest::startUpCreatesTheFormThenRunsUntilClosed() {
   }
   QVERIFY(form != nullptr);
   QCOMPARE(Application->MainForm(), form);
-  QVERIFY(form->set_before_create);
-  QVERIFY(!form->visible_in_create);
+  QVERIFY(form->setBeforeCreate);
+  QVERIFY(!form->visibleInCreate);
 
   // Creation went on: Run shows the window, and closing it ends the message loop.
   bool shown = false;

@@ -1,9 +1,12 @@
 // The boxes on Win32: the error box and its text rule, the message box, the style, the guard,
 // the last-resort box, and the real program as a user starts it.
+#include "form_tables.h"
 #include "win32_support.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>
+
+#include <orvanta/test/cases.h>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +22,7 @@ using namespace orvanta::test;
 
 namespace {
 
-struct TextCase {
-  const char* name;
-  std::u16string message;
-  std::u16string shown;
-};
-
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
-
-class Win32BoxesErrorText : public testing::TestWithParam<TextCase> {};
+class Win32BoxesErrorText : public testing::TestWithParam<ErrorBoxTextCase> {};
 
 TEST_P(Win32BoxesErrorText, GetsAFullStopAfterACodeUnitAboveIt) {
   EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
@@ -35,13 +30,8 @@ TEST_P(Win32BoxesErrorText, GetsAFullStopAfterACodeUnitAboveIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, Win32BoxesErrorText,
-    testing::Values(TextCase{"Japanese", u"タイマーを取得できません", u"タイマーを取得できません."},
-                    TextCase{"Parenthesis", u"リストのインデックスが範囲を超えています (2)",
-                             u"リストのインデックスが範囲を超えています (2)"},
-                    TextCase{"Blank", u"開けません。 ", u"開けません。 "}, TextCase{"FullStop", u"done.", u"done."},
-                    TextCase{"Hyphen", u"a-", u"a-"}, TextCase{"Solidus", u"a/", u"a/."},
-                    TextCase{"Digit", u"9", u"9."}, TextCase{"Empty", u"", u""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::ValuesIn(kErrorBoxTextCases),
+    test::CaseName());
 
 RECT WorkArea() {
   RECT area{};
@@ -78,7 +68,7 @@ TEST(Win32Boxes, MessageBoxHasOneOkButtonNoIconAndIsCentred) {
   EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{std::u16string(kRefusalMessage)});
   EXPECT_FALSE(seen[0].icon);
   EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"OK"});
-  EXPECT_EQ(seen[0].default_button, u"OK");
+  EXPECT_EQ(seen[0].defaultButton, u"OK");
   EXPECT_TRUE(CentredOn(seen[0].frame, WorkArea()))
       << seen[0].frame.left << "," << seen[0].frame.top << " " << seen[0].frame.right << "," << seen[0].frame.bottom;
 }
@@ -91,7 +81,7 @@ TEST(Win32Boxes, BoxKeepsTheActiveWindowFromInput) {
   BoxWatcher watcher;
   ShowMessage(u"x");
   ASSERT_EQ(watcher.Count(), 1u);
-  EXPECT_FALSE(watcher.Seen()[0].owner_enabled);
+  EXPECT_FALSE(watcher.Seen()[0].ownerEnabled);
   EXPECT_TRUE(IsWindowEnabled(WindowOf(*form)));
   form.reset();
   Form1 = nullptr;
@@ -131,7 +121,7 @@ TEST(Win32Boxes, BoxIsOwnedByTheMainWindowAlsoInTheBackground) {
     ShowMessage(u"x");
     ASSERT_EQ(watcher.Count(), 1u);
     EXPECT_EQ(watcher.Seen()[0].owner, WindowOf(*main));
-    EXPECT_FALSE(watcher.Seen()[0].owner_enabled);
+    EXPECT_FALSE(watcher.Seen()[0].ownerEnabled);
   }
   EXPECT_TRUE(IsWindowEnabled(WindowOf(*main)));
   done = true;

@@ -1,7 +1,11 @@
 // The main window on Win32: its controls as the system reports them, focus, timer and scan run.
+#include "form_tables.h"
 #include "win32_support.h"
 
 #include <orvanta/header.h>
+
+#include <orvanta/test/cases.h>
+#include <orvanta/test/failure.h>
 
 #include <gtest/gtest.h>
 
@@ -32,22 +36,17 @@ class Win32Form : public testing::Test {
   std::unique_ptr<TForm1> form_ = CreateMainForm();
 };
 
-struct EditCase {
-  const char* name;
-  RECT rect;
-};
-
-class Win32FormEdits : public testing::TestWithParam<EditCase> {};
+class Win32FormEdits : public testing::TestWithParam<EditDesign> {};
 
 TEST_P(Win32FormEdits, AreReadOnlyTabStopsAtTheirDesignedPlace) {
   const auto form = CreateMainForm();
   ::HWND edit = win32::FormWindow::FromHandle(form->Handle())->Control(GetParam().name, L"EDIT");
   EXPECT_EQ(ClassName(edit), L"Edit");
   const RECT r = ChildRect(edit);
-  EXPECT_EQ(r.left, GetParam().rect.left);
-  EXPECT_EQ(r.top, GetParam().rect.top);
-  EXPECT_EQ(r.right - r.left, GetParam().rect.right);
-  EXPECT_EQ(r.bottom - r.top, GetParam().rect.bottom);
+  EXPECT_EQ(r.left, GetParam().rect.x);
+  EXPECT_EQ(r.top, GetParam().rect.y);
+  EXPECT_EQ(r.right - r.left, GetParam().rect.width);
+  EXPECT_EQ(r.bottom - r.top, GetParam().rect.height);
   const LONG style = GetWindowLongW(edit, GWL_STYLE);
   EXPECT_NE(style & ES_READONLY, 0);
   EXPECT_NE(style & ES_AUTOHSCROLL, 0);
@@ -65,20 +64,10 @@ TEST_P(Win32FormEdits, AreReadOnlyTabStopsAtTheirDesignedPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlTable, Win32FormEdits,
-                         testing::Values(EditCase{"E_fn", {185, 8, 429, 21}}, EditCase{"E_Ver", {185, 40, 325, 21}},
-                                         EditCase{"E_Creator", {185, 67, 325, 21}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing::ValuesIn(kEditDesigns),
+                         test::CaseName());
 
-struct LabelCase {
-  const char* name;
-  std::u16string caption;
-  int left;
-  const char* box;
-};
-
-void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
-
-class Win32FormLabels : public testing::TestWithParam<LabelCase> {};
+class Win32FormLabels : public testing::TestWithParam<LabelDesign> {};
 
 TEST_P(Win32FormLabels, KeepTheDesignFontAndTheirRightEdge) {
   const auto form = CreateMainForm();
@@ -101,7 +90,7 @@ TEST_P(Win32FormLabels, KeepTheDesignFontAndTheirRightEdge) {
   const RECT r = ChildRect(label);
   EXPECT_EQ(r.right, 179);
   EXPECT_GE(r.left, 0);
-  EXPECT_LE(r.left, GetParam().left);
+  EXPECT_LE(r.left, GetParam().rect.x);
   EXPECT_GE(r.right - r.left, extent.cx) << "caption " << extent.cx << " px wide";
   EXPECT_EQ(logfont.lfHeight, -11) << "caption " << extent.cx << " px wide";
   EXPECT_STREQ(logfont.lfFaceName, L"Tahoma");
@@ -134,10 +123,8 @@ TEST_P(Win32FormLabels, NameTheirBoxesForAssistiveTechnology) {
 
 INSTANTIATE_TEST_SUITE_P(
     ControlTable, Win32FormLabels,
-    testing::Values(LabelCase{"Label1", u"ファイル名：", 127, "E_fn"},
-                    LabelCase{"Label2", u"ファイルバージョン：", 94, "E_Ver"},
-                    LabelCase{"Label3", u"ファイルを作成したソフトのバージョン：", 8, "E_Creator"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::ValuesIn(kLabelDesigns),
+    test::CaseName());
 
 TEST_F(Win32Form, WindowHasItsDesignedFrameAndIsHiddenAfterCreation) {
   ::HWND window = WindowOf(*form_);
@@ -293,31 +280,16 @@ TEST_F(Win32Form, TimerKeepsItsDueTimeWhenArmedAgain) {
 }
 
 TEST_F(Win32Form, MissingControlIsAReadError) {
-  try {
-    const TLabel label(*form_, "Label9");
-    ADD_FAILURE() << "no failure";
-  } catch (const EReadError& error) {
-    EXPECT_EQ(error.Message(), u"コントロール Label9 がフォームにありません");
-  }
+  EXPECT_TRUE(Raises<EReadError>([&] { TLabel(*form_, "Label9"); }, u"コントロール Label9 がフォームにありません"));
   // A control of another kind is not taken for the one asked for.
-  try {
-    const TEdit edit(*form_, "Label1");
-    ADD_FAILURE() << "no failure";
-  } catch (const EReadError& error) {
-    EXPECT_EQ(error.Message(), u"コントロール Label1 がフォームにありません");
-  }
+  EXPECT_TRUE(Raises<EReadError>([&] { TEdit(*form_, "Label1"); }, u"コントロール Label1 がフォームにありません"));
 }
 
 TEST_F(Win32Form, TimerRefusedBySystemIsOutOfResources) {
   // The system refuses a timer for a window that is gone.
   form_->Close();
   ASSERT_FALSE(IsWindow(WindowOf(*form_)));
-  try {
-    form_->Timer1.SetEnabled(true);
-    ADD_FAILURE() << "no failure";
-  } catch (const EOutOfResources& error) {
-    EXPECT_EQ(error.Message(), u"タイマーを取得できません");
-  }
+  EXPECT_TRUE(Raises<EOutOfResources>([&] { form_->Timer1.SetEnabled(true); }, u"タイマーを取得できません"));
   EXPECT_FALSE(form_->Timer1.Enabled());
 }
 

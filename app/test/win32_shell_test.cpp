@@ -4,6 +4,8 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include <orvanta/test/cases.h>
+
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
@@ -110,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OnlyPairsOfQuotes", u"orvanta.exe \"\" \"\"", {}},
         LineCase{"NoArgument", u"orvanta.exe", {}},
         LineCase{"Japanese", u"orvanta.exe \"C:\\図面\\ロゴ.ai\"", {u"C:\\図面\\ロゴ.ai"}}),
-    [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // A drop handle as the shell makes it: a DROPFILES block in global memory with the wide names,
 // each NUL-terminated, and one more NUL after the last.

@@ -54,10 +54,10 @@ struct BoxSeen {
   std::vector<std::u16string> texts;  // its static texts
   bool icon = false;
   std::vector<std::u16string> buttons;
-  std::u16string default_button;
+  std::u16string defaultButton;
   RECT frame{};
   ::HWND owner = nullptr;
-  bool owner_enabled = true;  // whether the window that owned it still took input
+  bool ownerEnabled = true;  // whether the window that owned it still took input
 };
 
 // While alive, a thread of its own looks for the dialog boxes of the process `process` (this
@@ -116,7 +116,7 @@ class BoxWatcher {
       }
     } else if (lstrcmpiW(name.c_str(), L"Button") == 0 && (style & WS_VISIBLE) != 0) {
       seen.buttons.push_back(TextOf(window));
-      if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.default_button = TextOf(window);
+      if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.defaultButton = TextOf(window);
     }
     return TRUE;
   }
@@ -135,7 +135,7 @@ class BoxWatcher {
         EnumChildWindows(box, &Child, reinterpret_cast<LPARAM>(&seen));
         GetWindowRect(box, &seen.frame);
         seen.owner = GetWindow(box, GW_OWNER);
-        if (seen.owner != nullptr) seen.owner_enabled = IsWindowEnabled(seen.owner) != FALSE;
+        if (seen.owner != nullptr) seen.ownerEnabled = IsWindowEnabled(seen.owner) != FALSE;
         {
           std::lock_guard lock(mutex_);
           seen_.push_back(seen);

@@ -119,16 +119,8 @@ void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
 
 class AllocationFailureTest : public testing::TestWithParam<AllocationCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvanta-allocation-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-allocation"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_P(AllocationFailureTest, EveryAllocationPointGivesTheAnswerOrOutOfMemory) {

@@ -18,24 +18,12 @@ using test::kExpected;
 // Runs each test in a fresh folder.
 class FileScanTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("orvanta-files-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(dir_));
-    dir_.make_preferred();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   std::u16string Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return test::NativePath(path);
+    return test::NativePath(folder_.Write(name, content));
   }
 
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-files"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(FileScanTest, ReadsTheWholeFileAndScansIt) {

@@ -68,39 +68,19 @@ class HostileFileTest : public testing::Test {
   void SetUp() override {
     saved_ = os::Calls();
     ::setenv("LC_ALL", "C", 1);
-    std::string pattern = (fs::temp_directory_path() / "orvanta-hostile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     g_delivered = 0;
   }
   void TearDown() override {
     os::Calls() = saved_;
     g_change = nullptr;
     ::unsetenv("LC_ALL");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  fs::path Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-
-  // Returns the failure's kind and message, or "no failure".
-  static std::string Failure(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const EReadError& e) {
-      return std::string("EReadError: ") + e.what();
-    } catch (const Exception& e) {
-      return std::string("other: ") + e.what();
-    }
-    return "no failure";
-  }
+  fs::path Write(const std::string& name, const std::string& content) { return folder_.Write(name, content); }
 
   os::SystemCalls saved_{};
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-hostile"};
+  const fs::path dir_ = folder_.Path();
 };
 
 const std::size_t kPiece = std::size_t{1} << 19;
@@ -113,7 +93,7 @@ TEST_F(HostileFileTest, AFileTruncatedWhileBeingReadIsAReadError) {
     if (::truncate(g_path.c_str(), static_cast<off_t>(kPiece + 10)) != 0) _exit(1);
   };
   os::Calls().read = ReadThenChange;
-  EXPECT_EQ(Failure([] { ScanHeader(NativePath(g_path)); }), "EReadError: ストリームからの読み取りエラー");
+  EXPECT_TRUE(test::Raises<EReadError>([] { ScanHeader(NativePath(g_path)); }, u"ストリームからの読み取りエラー"));
   EXPECT_EQ(g_delivered, kPiece + 10);
 }
 
@@ -151,7 +131,9 @@ TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
         ::geteuid() == 0) {
       report = "cannot become another user";
     } else {
-      report = Failure([&] { ScanHeader(NativePath(path)); });
+      const testing::AssertionResult refused = test::Raises<EFOpenError>(
+          [&] { ScanHeader(NativePath(path)); }, u"ファイル " + NativePath(path) + u" は開けません。 Permission denied ");
+      report = refused ? "refused" : refused.message();
     }
     const bool written = ::write(channel[1], report.data(), report.size()) ==
                          static_cast<ssize_t>(report.size());
@@ -167,7 +149,7 @@ TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
   int status = 0;
   ::waitpid(child, &status, 0);
   if (report == "cannot become another user") GTEST_SKIP() << report;
-  EXPECT_EQ(report, "other: ファイル " + path.string() + " は開けません。 Permission denied ");
+  EXPECT_EQ(report, "refused");
   // The owner still reads it.
   EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
 }

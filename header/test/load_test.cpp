@@ -43,30 +43,21 @@ class LoadTest : public testing::Test {
   void SetUp() override {
     saved_ = os::Calls();
     ::setenv("LC_ALL", "C", 1);
-    std::string pattern = (fs::temp_directory_path() / "orvanta-load-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
   }
   void TearDown() override {
     os::Calls() = saved_;
     ::unsetenv("LC_ALL");
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
   }
 
-  fs::path Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
+  fs::path Write(const std::string& name, const std::string& content) { return folder_.Write(name, content); }
 
   std::u16string OpenFailure(const fs::path& path, std::u16string_view description) {
     return u"ファイル " + NativePath(path) + u" は開けません。 " + std::u16string(description) + u" ";
   }
 
   os::SystemCalls saved_{};
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-load"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(LoadTest, RetriesInterruptedReads) {

@@ -57,28 +57,19 @@ class WindowsLoadTest : public testing::Test {
       --g_open_handles;
       return ::CloseHandle(handle);
     };
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("orvanta-load-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(dir_));
     // The library is handed absolute paths in the system's own spelling.
     ASSERT_TRUE(dir_.is_absolute());
-    dir_.make_preferred();
   }
   void TearDown() override {
     EXPECT_EQ(g_open_handles, 0) << "a handle was left open";
     os::Calls() = saved_;
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  fs::path Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
+  fs::path Write(const std::string& name, const std::string& content) { return folder_.Write(name, content); }
 
   os::SystemCalls saved_{};
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-load"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(WindowsLoadTest, RepeatsReadsThatDeliverLess) {
@@ -229,12 +220,12 @@ class OtherProcess {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE child_in = nullptr;
     HANDLE child_out = nullptr;
-    if (!::CreatePipe(&child_in, &to_child_, &inherit, 0) ||
-        !::CreatePipe(&from_child_, &child_out, &inherit, 0)) {
+    if (!::CreatePipe(&child_in, &toChild_, &inherit, 0) ||
+        !::CreatePipe(&fromChild_, &child_out, &inherit, 0)) {
       return;
     }
-    ::SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -252,23 +243,23 @@ class OtherProcess {
     // The child writes one byte once it holds the file.
     char byte = 0;
     DWORD count = 0;
-    holding_ = ::ReadFile(from_child_, &byte, 1, &count, nullptr) && count == 1;
+    holding_ = ::ReadFile(fromChild_, &byte, 1, &count, nullptr) && count == 1;
   }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
   ~OtherProcess() {
-    if (to_child_ != nullptr) ::CloseHandle(to_child_);
+    if (toChild_ != nullptr) ::CloseHandle(toChild_);
     if (process_ != nullptr) {
       ::WaitForSingleObject(process_, 10000);
       ::CloseHandle(process_);
     }
-    if (from_child_ != nullptr) ::CloseHandle(from_child_);
+    if (fromChild_ != nullptr) ::CloseHandle(fromChild_);
   }
   bool holding() const { return holding_; }
 
  private:
-  HANDLE to_child_ = nullptr;
-  HANDLE from_child_ = nullptr;
+  HANDLE toChild_ = nullptr;
+  HANDLE fromChild_ = nullptr;
   HANDLE process_ = nullptr;
   bool holding_ = false;
 };

@@ -4,6 +4,10 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include <orvanta/test/cases.h>
+#include <orvanta/test/failure.h>
+#include <orvanta/test/temporary_folder.h>
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -37,39 +41,6 @@ inline const std::string kHeader =
     "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
     "%%For: (someone) ()\r\n";
 inline const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
-
-// Returns the message of the failure that `action` raises; a test without one fails.
-inline std::u16string FailureMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
-}
-
-// Names each case of a table after its `name` field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
-  }
-};
-
-inline std::string Printable(std::u16string_view text) {
-  std::string out;
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      static const char* digits = "0123456789ABCDEF";
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(c >> shift) & 0xF]);
-    }
-  }
-  return out;
-}
 
 }  // namespace orvanta::test
 

@@ -152,7 +152,7 @@ TEST(PackageShortcut, StartMenuShortcutPointsToTheWindowProgramWithItsIcon) {
 struct RegistryCase {
   const char* name;
   std::wstring key;
-  std::wstring value_name;
+  std::wstring valueName;
   std::wstring (*expected)();
 };
 
@@ -163,8 +163,8 @@ class PackageRegistry : public testing::TestWithParam<RegistryCase> {};
 TEST_P(PackageRegistry, ValueIsInTheClassRootOfTheScopeOnly) {
   const RegistryCase& c = GetParam();
   const std::wstring key = L"Software\\Classes\\" + c.key;
-  EXPECT_EQ(RegistryText(OwnRoot(), key, c.value_name), c.expected());
-  EXPECT_EQ(RegistryText(OtherRoot(), key, c.value_name), std::nullopt);
+  EXPECT_EQ(RegistryText(OwnRoot(), key, c.valueName), c.expected());
+  EXPECT_EQ(RegistryText(OtherRoot(), key, c.valueName), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,8 @@
 #include "failing_allocator.h"
 #include "scan_cli.h"
 
+#include <orvanta/test/temporary_folder.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -115,16 +117,8 @@ std::deque<std::string> Lines(std::string_view text) {
 
 class ScanAllocationTest : public testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvanta-scan-allocation-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-scan-allocation"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {

@@ -5,6 +5,9 @@
 #include <orvanta/boxes.h>
 #include <orvanta/text.h>
 
+#include <orvanta/test/cases.h>
+#include <orvanta/test/temporary_folder.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -34,53 +37,23 @@ const std::string kNoLineOne = "%!PS-Adobe-3.0 EPSF-3.0 and nothing more on this
 // Lines 0 and 1 only.
 const std::string kNoLineTwo = "%!PS-Adobe-3.0\n%%Creator: Tool 1.0\n";
 
-// Names each case of a table after its `name` field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
-  }
-};
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7F) {
-      out.push_back(c);
-    } else {
-      static const char* digits = "0123456789abcdef";
-      out += "\\x";
-      out.push_back(digits[u >> 4]);
-      out.push_back(digits[u & 0xF]);
-    }
-  }
-  return out;
-}
+using test::CaseName;
+using test::Printable;
 
 // Runs each test in a fresh folder under the C locale.
 class ScanCliTest : public testing::Test {
  protected:
   void SetUp() override {
     ::setenv("LC_ALL", "C", 1);
-    std::string pattern = (fs::temp_directory_path() / "orvanta-scan-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override {
-    ::unsetenv("LC_ALL");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { ::unsetenv("LC_ALL"); }
 
   std::string Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.native();
+    return folder_.Write(name, content).native();
   }
 
-  fs::path dir_;
+  test::TemporaryFolder folder_{"orvanta-scan"};
+  const fs::path dir_ = folder_.Path();
 };
 
 // Arguments.
