@@ -7,6 +7,7 @@
 #include <orvanta/text.h>
 
 #include <orvanta/test/cases.h>
+#include <orvanta/test/temporary_folder.h>
 
 #include <gtest/gtest.h>
 
@@ -224,19 +225,12 @@ std::wstring ProgramPath() {
   return own.substr(0, own.find_last_of(L'\\')) + L"\\orvanta.exe";  // ...\app\orvanta.exe
 }
 
-std::u16string TempFile(const char* name, const std::string& content) {
-  wchar_t folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  const std::u16string path = win32::U16(folder) + win32::U16(std::wstring(name, name + std::strlen(name)));
-  std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
-  file << content;
-  return path;
-}
-
 TEST(Win32Program, StartedWithAFileShowsItsVersionsAndClosesWithZero) {
-  const std::u16string path = TempFile("orvanta program sample.ai",
-                                       "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 17.0\r\n"
-                                       "%%AI8_CreatorVersion: 27.3.1\r\n" + std::string(60, ' '));
+  const TemporaryFolder folder("orvanta-program");
+  const std::u16string path = win32::U16(folder.Write("orvanta program sample.ai",
+                                                      "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 17.0\r\n"
+                                                      "%%AI8_CreatorVersion: 27.3.1\r\n" + std::string(60, ' '))
+                                             .native());
   Started program;
   ASSERT_TRUE(Start(program, ProgramPath(), L"orvanta.exe \"" + win32::Wide(path) + L"\" second.txt"));
   ::HWND window = nullptr;
@@ -256,7 +250,6 @@ TEST(Win32Program, StartedWithAFileShowsItsVersionsAndClosesWithZero) {
   EXPECT_EQ(TextOf(edits[1]), u"Adobe Illustrator(R) 17.0");
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.Wait(), 0u);
-  DeleteFileW(win32::Wide(path).c_str());
 }
 
 TEST(Win32Program, RefusedArgumentIsToldBeforeTheWindowOpens) {

@@ -6,6 +6,7 @@
 
 #include <orvanta/test/cases.h>
 #include <orvanta/test/failure.h>
+#include <orvanta/test/temporary_folder.h>
 
 #include <gtest/gtest.h>
 
@@ -295,14 +296,12 @@ TEST_F(Win32Form, TimerRefusedBySystemIsOutOfResources) {
 
 TEST_F(Win32Form, DroppedSampleIsScannedOnTheNextTick) {
   // The drop handler's road, with the program's sample: the path, then the two texts.
-  wchar_t folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  const std::u16string path = win32::U16(folder) + u"orvanta-win32-sample.ai";
-  {
-    std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
-    file << "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-         << std::string(60, ' ');
-  }
+  const TemporaryFolder folder("orvanta-win32");
+  const std::u16string path = win32::U16(
+      folder.Write("orvanta-win32-sample.ai",
+                   "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n" +
+                       std::string(60, ' '))
+          .native());
   form_->E_fn.SetText(path);
   form_->Timer1.SetEnabled(true);
   EXPECT_EQ(form_->E_Ver.Text(), u"");  // nothing is scanned before the tick
@@ -310,7 +309,6 @@ TEST_F(Win32Form, DroppedSampleIsScannedOnTheNextTick) {
   EXPECT_EQ(form_->E_Ver.Text(), u"Adobe Illustrator(R) 24.0");
   EXPECT_EQ(form_->StatusBar1.SimpleText(), PromptText);
   EXPECT_FALSE(form_->Timer1.Enabled());
-  DeleteFileW(win32::Wide(path).c_str());
 }
 
 }  // namespace
