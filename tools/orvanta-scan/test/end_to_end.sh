@@ -4,25 +4,7 @@
 set -uo pipefail
 scan=$1
 examples=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-# check NAME STATUS STDOUT STDERR COMMAND...: runs the command and compares all three exactly.
-check() {
-  local name=$1 status=$2
-  printf '%s' "$3" >want-out
-  printf '%s' "$4" >want-err
-  shift 4
-  "$@" >got-out 2>got-err
-  local got=$?
-  local ok=1
-  [ "$got" -eq "$status" ] || { echo "$name: exit status $got, expected $status"; ok=0; }
-  cmp -s want-out got-out || { echo "$name: standard output differs:"; diff want-out got-out | cat -A; ok=0; }
-  cmp -s want-err got-err || { echo "$name: standard error differs:"; diff want-err got-err | cat -A; ok=0; }
-  if [ "$ok" -eq 1 ]; then echo "ok: $name"; else failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 
 export LC_ALL=C.UTF-8
 
@@ -44,27 +26,27 @@ refused='.aiファイル又は.epsファイルをドロップしてください'
 line1='リストのインデックスが範囲を超えています (1)'
 line2='リストのインデックスが範囲を超えています (2)'
 
-check "examples" 0 \
+expect "examples" 0 \
   "$examples/sample.ai"$'\tAdobe Illustrator(R) 24.0\t24.1.2\n'"$examples/sample.eps"$'\tAdobe Illustrator(R) 8.0\t8\n'"$examples/no-header.eps"$'\t不明\t不明\n' \
   "" "$scan" "$examples/sample.ai" "$examples/sample.eps" "$examples/no-header.eps"
 
-check "refusals and failures go to standard error, the run goes on" 1 \
+expect "refusals and failures go to standard error, the run goes on" 1 \
   $'good.ai\t'"$good"$'\n' \
   "notes.txt: $refused"$'\n'"one.ai: $line1"$'\n'"two.eps: $line2"$'\n'"gone.ai: ファイル $work/gone.ai は開けません。 No such file or directory "$'\n' \
   "$scan" notes.txt good.ai one.ai two.eps gone.ai
 
-check "json" 1 \
+expect "json" 1 \
   '{"path":"good.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
 {"path":"art/a.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}
 {"path":"two.eps","found":true,"fileVersion":"Tool 1.0","creatorVersion":null,"error":"'"$line2"'"}
 {"path":"notes.txt","found":false,"fileVersion":null,"creatorVersion":null,"error":"'"$refused"'"}
 ' "" "$scan" --json good.ai art/a.eps two.eps notes.txt
 
-check "a name that is not UTF-8: its bytes escaped in text, U+FFFD in JSON" 0 \
+expect "a name that is not UTF-8: its bytes escaped in text, U+FFFD in JSON" 0 \
   '\xff\xfe.ai'$'\t'"$good"$'\n''{"path":"��.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
 ' "" bash -c '"$1" "$2" && "$1" --json "$2"' _ "$scan" $'\xff\xfe.ai'
 
-check "recursive walk, sorted, links to folders not followed" 1 \
+expect "recursive walk, sorted, links to folders not followed" 1 \
   $'art/a.eps\t不明\t不明\nart/b.AI\t'"$good"$'\n' \
   "art/sub/c.eps: $line2"$'\n' \
   "$scan" -r art/
@@ -75,9 +57,9 @@ level=$(printf 'd%.0s' $(seq 250))
 mkdir deep
 (cd deep && for _ in $(seq 17); do mkdir "$level" && cd "$level" || exit 1; done)
 deepest=deep$(printf "/$level%.0s" $(seq 17))
-check "a folder that cannot be opened" 1 "" "$deepest: File name too long"$'\n' "$scan" -r deep
+expect "a folder that cannot be opened" 1 "" "$deepest: File name too long"$'\n' "$scan" -r deep
 if [[ "$(LC_ALL=ja_JP.UTF-8 cat does-not-exist 2>&1)" == *そのようなファイル* ]]; then
-  check "a folder that cannot be opened, in Japanese" 1 "" "$deepest: ファイル名が長すぎます"$'\n' \
+  expect "a folder that cannot be opened, in Japanese" 1 "" "$deepest: ファイル名が長すぎます"$'\n' \
     env LC_ALL=ja_JP.UTF-8 "$scan" -r deep
 else
   echo "skipped: the C library's Japanese messages are not installed"
@@ -117,19 +99,19 @@ else
   echo "skipped: script(1) is not installed"
 fi
 
-check "a folder without -r is a refused name" 1 "" "art: $refused"$'\n' "$scan" art
+expect "a folder without -r is a refused name" 1 "" "art: $refused"$'\n' "$scan" art
 
-check "the header is decoded with the locale's character set" 0 \
+expect "the header is decoded with the locale's character set" 0 \
   $'japanese.ai\t作図 2.0\t2.0\njapanese.ai\t\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd 2.0\t2.0\n' \
   "" bash -c '"$1" japanese.ai && LC_ALL=C "$1" japanese.ai' _ "$scan"
 
-check "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
+expect "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
 
-check "unknown option" 2 "" \
+expect "unknown option" 2 "" \
   $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" --jsno good.ai
 
-check "no path" 2 "" \
+expect "no path" 2 "" \
   $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" -r
 
@@ -143,9 +125,8 @@ else
 fi
 
 if [ -w /dev/full ]; then
-  check "an output that cannot be written is a failure" 1 "" \
+  expect "an output that cannot be written is a failure" 1 "" \
     $'orvanta-scan: the output could not be written\n' bash -c '"$1" good.ai >/dev/full' _ "$scan"
 fi
 
-echo "$failures failure(s)"
-[ "$failures" -eq 0 ]
+finish

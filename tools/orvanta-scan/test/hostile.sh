@@ -4,28 +4,8 @@
 # Usage: hostile.sh ORVANTA-SCAN
 set -uo pipefail
 scan=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 export LC_ALL=C.UTF-8
-
-pass() { echo "ok: $1"; }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# expect NAME STATUS STDOUT STDERR COMMAND...: runs the command and compares all three exactly.
-expect() {
-  local name=$1 status=$2
-  printf '%s' "$3" >want-out
-  printf '%s' "$4" >want-err
-  shift 4
-  "$@" >got-out 2>got-err
-  local got=$? ok=1
-  [ "$got" -eq "$status" ] || { echo "$name: exit status $got, expected $status"; ok=0; }
-  cmp -s want-out got-out || { echo "$name: standard output differs:"; diff want-out got-out | head -n 20 | cut -c1-200 | cat -A; ok=0; }
-  cmp -s want-err got-err || { echo "$name: standard error differs:"; diff want-err got-err | cut -c1-200 | cat -A; ok=0; }
-  if [ "$ok" -eq 1 ]; then pass "$name"; else fail "$name"; fi
-}
 
 # A tree 1,000 folders deep, with files before and after the next folder at every hundredth
 # level, walked under a stack of 256 KiB: the same order and the same link rules as a shallow
@@ -300,5 +280,4 @@ deep_tree() {
 }
 deep_tree
 
-echo "$failures failure(s)"
-[ "$failures" -eq 0 ]
+finish
