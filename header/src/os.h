@@ -50,16 +50,18 @@ struct FreeDeleter {
   void operator()(std::byte* p) const;
 };
 
-// Memory for a file image. The image starts on a 64-byte boundary inside a block a little
-// larger than the file: the kernel copies into a destination that starts just past a page
-// boundary, where malloc puts large blocks, several times slower than into an aligned one.
+// Memory for a file image. The image starts on a boundary inside a block a little larger than
+// the file: the kernel copies into a destination that starts just past a page boundary, where
+// malloc puts large blocks, several times slower than into an aligned one, and a large image
+// loads faster still when it starts on a page of its own.
 class ImageBuffer {
  public:
-  // The extra bytes a block needs so that an aligned image of the file's size fits in it.
-  static constexpr std::size_t kSlack = 63;
+  // The boundary of a small image, and the extra bytes its block needs.
+  static constexpr std::size_t kAlignment = 64;
 
-  // Takes ownership of a block of at least size + kSlack bytes from the allocator, or of none.
-  explicit ImageBuffer(void* block);
+  // Takes ownership of a block of at least size + alignment - 1 bytes from the allocator, or of
+  // none; the image starts at its first multiple of `alignment`, a power of two.
+  ImageBuffer(void* block, std::size_t alignment);
 
   // Returns the image's first byte, or null when there is no block.
   std::byte* get() const { return image_; }

@@ -8,10 +8,11 @@ namespace orvanta::os {
 
 void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
 
-ImageBuffer::ImageBuffer(void* block) : block_(static_cast<std::byte*>(block)), image_(nullptr) {
+ImageBuffer::ImageBuffer(void* block, std::size_t alignment)
+    : block_(static_cast<std::byte*>(block)), image_(nullptr) {
   if (block_) {
     const auto start = reinterpret_cast<std::uintptr_t>(block_.get());
-    image_ = block_.get() + ((-start) & ImageBuffer::kSlack);
+    image_ = block_.get() + ((-start) & (alignment - 1));
   }
 }
 

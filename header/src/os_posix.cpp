@@ -236,14 +236,18 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 }
 
 ImageBuffer AllocateImage(std::size_t size) {
-  ImageBuffer image(g_calls.allocate(size + ImageBuffer::kSlack));
+  // From this size on the image is large: it starts on a page of its own (on 1 GiB, 64 bytes
+  // past a page boundary loaded 3 to 4 % slower), and its pages are faulted in before the reads.
+  constexpr std::size_t kLargeImage = std::size_t{16} << 20;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t alignment = size >= kLargeImage ? page : ImageBuffer::kAlignment;
+  ImageBuffer image(g_calls.allocate(size + alignment - 1), alignment);
   if (!image.get()) throw EOutOfMemory();
 #ifdef MADV_POPULATE_WRITE
   // For a large image, taking one page fault per page while the reads fill it measured about a
   // tenth of the whole load; faulting the pages in with one call is cheaper. The memory is the
   // image's either way, and a kernel that does not know this advice refuses it harmlessly.
-  if (size >= (std::size_t{16} << 20)) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  if (size >= kLargeImage) {
     const auto start = reinterpret_cast<std::uintptr_t>(image.get());
     const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
     const std::uintptr_t end = (start + size) & ~(page - 1);

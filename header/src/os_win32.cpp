@@ -101,7 +101,8 @@ void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
 }
 
 ImageBuffer AllocateImage(std::size_t size) {
-  ImageBuffer image(g_calls.allocate(size + ImageBuffer::kSlack));
+  constexpr std::size_t kAlignment = ImageBuffer::kAlignment;
+  ImageBuffer image(g_calls.allocate(size + kAlignment - 1), kAlignment);
   if (!image.get()) throw EOutOfMemory();
   return image;
 }

@@ -74,20 +74,26 @@ TEST_F(LoadTest, RetriesInterruptedReads) {
   EXPECT_GT(interruptions, 20);
 }
 
-TEST_F(LoadTest, TheImageStartsOnA64ByteBoundary) {
-  // malloc puts a large block 16 bytes past a page boundary; the image must not start there.
+TEST_F(LoadTest, TheImageStartsOnABoundary) {
+  // malloc puts a large block 16 bytes past a page boundary; the image must not start there,
+  // and a large one starts on a page of its own.
   static std::vector<std::uintptr_t> destinations;
-  destinations.clear();
   os::Calls().read = [](int fd, void* buffer, std::size_t size) {
     destinations.push_back(reinterpret_cast<std::uintptr_t>(buffer));
     return ::read(fd, buffer, size);
   };
-  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 20, std::size_t{3} << 20}) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const struct {
+    std::size_t size;
+    std::uintptr_t boundary;
+  } cases[] = {{100, 64}, {std::size_t{1} << 20, 64}, {std::size_t{3} << 20, 64},
+               {std::size_t{16} << 20, page}};
+  for (const auto& c : cases) {
     destinations.clear();
-    const fs::path path = Write("sized.ai", "%!" + kHeader + std::string(size, 'x'));
-    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected) << size;
+    const fs::path path = Write("sized.ai", "%!" + kHeader + std::string(c.size, 'x'));
+    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected) << c.size;
     ASSERT_FALSE(destinations.empty());
-    EXPECT_EQ(destinations.front() % 64, 0u) << size;
+    EXPECT_EQ(destinations.front() % c.boundary, 0u) << c.size;
   }
 }
 
