@@ -17,6 +17,16 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ORVANTA_SEARCH_AVX2 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C: clang's C++ does not know its `_Bool`.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
+#endif
 #endif
 
 namespace orvanta {
@@ -97,13 +107,26 @@ __attribute__((target("avx2"))) std::size_t WideAvx2(const unsigned char* bytes,
 }
 #endif
 
+#if defined(ORVANTA_SEARCH_AVX2)
+bool ProcessorRunsAvx2() {
+#if defined(CPU_FEATURE_ACTIVE)
+  // The C library asked the processor when the program started. The compiler's own check asks
+  // again, in a constructor that every program using it runs at start, and under a hypervisor
+  // each question goes to the hypervisor: that was about a fortieth of a short run.
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+#endif
+
 std::vector<SearchKernel> KernelsOfThisProcessor() {
   std::vector<SearchKernel> kernels{SearchKernel::kBytewise};
 #if defined(__SSE2__)
   kernels.push_back(SearchKernel::kSse2);
 #endif
 #if defined(ORVANTA_SEARCH_AVX2)
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(SearchKernel::kAvx2);
+  if (ProcessorRunsAvx2()) kernels.push_back(SearchKernel::kAvx2);
 #endif
   return kernels;
 }

@@ -110,6 +110,18 @@ const char* KernelName(SearchKernel kernel) {
   return "Unknown";
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The search asks the C library what the processor runs; the compiler's own check asks the
+// processor itself, and the two must agree.
+TEST(SearchKernelsTest, TheWidestIsAvx2ExactlyWhenTheProcessorRunsIt) {
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  EXPECT_EQ(AvailableKernels().back() == SearchKernel::kAvx2, avx2);
+  EXPECT_EQ(std::count(AvailableKernels().begin(), AvailableKernels().end(), SearchKernel::kAvx2),
+            avx2 ? 1 : 0);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Kernels, MarkerSearchTest, testing::ValuesIn(AvailableKernels().begin(),
                                                                       AvailableKernels().end()),
                          [](const auto& kernel) { return std::string(KernelName(kernel.param)); });
