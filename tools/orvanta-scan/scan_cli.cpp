@@ -18,6 +18,9 @@
 namespace orvanta::scan {
 namespace {
 
+// C0 controls, DEL and C1 controls: what a terminal would act on instead of showing.
+constexpr bool IsTerminalControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\n";
@@ -127,7 +130,7 @@ std::string Escaped(std::u16string_view text) {
       continue;
     }
     const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool control = IsTerminalControl(c);
     if (!surrogate && !control && c != u'\\') continue;
     out += ToUtf8(text.substr(run, i - run));
     run = i + 1;
@@ -282,7 +285,7 @@ std::string JsonString(std::u16string_view text) {
       case u'\t': escaped += u"\\t"; break;
       default:
         // DEL and the C1 controls are valid JSON as they are, but would drive a terminal.
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        if (IsTerminalControl(c)) {
           escaped += u"\\u00";
           escaped.push_back(kHex[c >> 4]);
           escaped.push_back(kHex[c & 0xF]);
