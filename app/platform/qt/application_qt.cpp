@@ -1,4 +1,5 @@
-// The application object, its boxes and the style manager on Qt Widgets.
+// The application object and the style manager on Qt Widgets.
+#include "boxes.h"
 #include "failure_texts.h"
 #include "form_window.h"
 #include "style_sheet.h"
@@ -13,12 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -45,33 +43,6 @@ class GuardedApplication : public QApplication {
     }
   }
 };
-
-// Without an icon the toolkit still indents the text by a spacer in the icon's column, which
-// puts the text right of centre; the spacer goes, so the text stands where the icon would.
-void RemoveIconRoom(QMessageBox& box) {
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  if (grid == nullptr) return;
-  for (int i = grid->count() - 1; i >= 0; --i) {
-    int row = 0, column = 0, rows = 0, columns = 0;
-    grid->getItemPosition(i, &row, &column, &rows, &columns);
-    QLayoutItem* item = grid->itemAt(i);
-    if (column == 0 && columns == 1 && item->spacerItem() != nullptr) delete grid->takeAt(i);
-  }
-  grid->setHorizontalSpacing(0);  // nothing stands beside the text
-}
-
-// A box with plain text only: file names in messages must never be read as markup.
-void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-             const QString& button_text) {
-  QMessageBox box(icon, caption, text, QMessageBox::NoButton);
-  box.setTextFormat(Qt::PlainText);
-  if (icon == QMessageBox::NoIcon) RemoveIconRoom(box);
-  QPushButton* button = box.addButton(button_text, QMessageBox::AcceptRole);
-  box.setDefaultButton(button);
-  box.setEscapeButton(button);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
-}
 
 char* ProgramName() {
   static char name[] = "orvanta";
@@ -165,15 +136,10 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const std::exception& error) noexcept {
   try {
-    ShowBox(QMessageBox::Critical, qt::FromU16(title_), qt::FromU16(ErrorBoxText(MessageOf(error))),
-            qt::FromU16(kOkButtonText));
+    ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
   } catch (...) {
     std::fputs("orvanta: could not show an error\n", stderr);
   }
-}
-
-void ShowMessage(std::u16string_view text) {
-  ShowBox(QMessageBox::NoIcon, qt::FromU16(Application->Title()), qt::FromU16(text), qt::FromU16(kOkButtonText));
 }
 
 bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
@@ -190,8 +156,7 @@ bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
     return true;
   }
   if (show_error) {
-    ShowBox(QMessageBox::Critical, qt::FromU16(kStyleErrorCaption), qt::FromU16(StyleNotFoundText(name)),
-            qt::FromU16(kCloseButtonText));
+    ShowStyleErrorBox(StyleNotFoundText(name));
   }
   return false;
 }
@@ -233,8 +198,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    ShowBox(QMessageBox::Critical, qt::FromU16(kStartupFailureCaption), qt::FromU16(CurrentFailureMessage()),
-            qt::FromU16(kOkButtonText));
+    ShowStartupFailureBox(CurrentFailureMessage());
     return 1;
   }
   return 0;

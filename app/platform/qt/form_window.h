@@ -58,3 +58,12 @@ class FormWindow : public QWidget {
 };
 
 }  // namespace orvanta::platform::qt
+
+namespace orvanta::platform {
+
+// What a TForm holds: its widget, which the controls and timers of the form reach.
+struct TForm::Impl {
+  std::unique_ptr<qt::FormWindow> window;
+};
+
+}  // namespace orvanta::platform

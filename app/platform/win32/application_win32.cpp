@@ -1,8 +1,9 @@
-// The application object, its boxes and the style manager on plain Win32.
+// The application object, the message loop's start and the style manager on plain Win32.
 #include <platform/application.h>
 #include <platform/command_line.h>
 #include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
 
+#include "boxes.h"
 #include "failure_texts.h"
 #include "form_window.h"
 #include "style_sheet.h"
@@ -20,17 +21,6 @@ namespace orvanta::platform {
 namespace {
 
 constexpr wchar_t kStyleType[] = L"VCLSTYLE";
-
-// The window a box keeps from input while it is open: the main window once it exists, also when
-// the program is in the background (right after a drop from another program none of its windows
-// is active), otherwise the window active on this thread.
-::HWND BoxOwner() {
-  if (Application != nullptr && Application->MainForm() != nullptr) {
-    const auto main = reinterpret_cast<::HWND>(Application->MainForm()->Handle());
-    if (IsWindow(main)) return main;
-  }
-  return GetActiveWindow();
-}
 
 BOOL CALLBACK CollectStyle(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR collected) {
   auto& names = *reinterpret_cast<std::vector<std::wstring>*>(collected);
@@ -64,26 +54,6 @@ void ApplyStyle(const std::string& sheet) {
   win32::ActiveTheme() = theme;
 }
 
-void ShowStyleError(const std::u16string& name) {
-  const std::wstring text = win32::Wide(StyleNotFoundText(name));
-  const std::wstring caption = win32::Wide(kStyleErrorCaption);
-  const std::wstring close = win32::Wide(kCloseButtonText);
-  TASKDIALOG_BUTTON button{IDCLOSE, close.c_str()};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = BoxOwner();
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.pszWindowTitle = caption.c_str();
-  config.pszMainIcon = TD_ERROR_ICON;
-  config.pszContent = text.c_str();
-  config.cButtons = 1;
-  config.pButtons = &button;
-  config.nDefaultButton = IDCLOSE;
-  if (FAILED(TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) {
-    MessageBoxW(BoxOwner(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
-  }
-}
-
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -107,16 +77,10 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const std::exception& error) noexcept {
   try {
-    const std::wstring text = win32::Wide(ErrorBoxText(MessageOf(error)));
-    MessageBoxW(BoxOwner(), text.c_str(), win32::Wide(title_).c_str(), MB_OK | MB_ICONERROR);
+    ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
   } catch (...) {
     std::fputs("orvanta: could not show an error\n", stderr);
   }
-}
-
-void ShowMessage(std::u16string_view text) {
-  const std::wstring caption = win32::Wide(Application != nullptr ? Application->Title() : u"");
-  MessageBoxW(BoxOwner(), win32::Wide(text).c_str(), caption.c_str(), MB_OK);
 }
 
 bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
@@ -135,7 +99,7 @@ bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
     ApplyStyle(sheet);
     return true;
   }
-  if (show_error) ShowStyleError(std::u16string(name));
+  if (show_error) ShowStyleErrorBox(StyleNotFoundText(name));
   return false;
 }
 
@@ -160,8 +124,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
   try {
     startup();
   } catch (...) {
-    MessageBoxW(nullptr, win32::Wide(CurrentFailureMessage()).c_str(), win32::Wide(kStartupFailureCaption).c_str(),
-                MB_OK | MB_ICONERROR);
+    ShowStartupFailureBox(CurrentFailureMessage());
     return 1;
   }
   return 0;
