@@ -1,14 +1,30 @@
 // The parts of the application object that do not depend on the window system.
 #include <platform/application.h>
 
-#include <orvanta/header.h>
+#include "application_backend.h"
+#include "boxes.h"
+#include "failure_texts.h"
+#include "style_sheet.h"
 
+#include <orvanta/header.h>
+#include <orvanta/text.h>
+
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
 namespace orvanta::platform {
 
 TApplication* Application = nullptr;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  AnsiCodePage();  // the code page is read once, at start-up
+  backend::Initialize();
+}
 
 void TApplication::SetMainFormOnTaskBar(bool value) { mainFormOnTaskbar_ = value; }
 
@@ -41,6 +57,36 @@ void TApplication::HandleException() noexcept {
   } catch (...) {
     ShowException(std::runtime_error(""));
   }
+}
+
+void TApplication::ShowException(const std::exception& error) noexcept {
+  try {
+    ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
+  } catch (...) {
+    std::fputs("orvanta: could not show an error\n", stderr);
+  }
+}
+
+bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
+  for (const std::string& sheet : backend::CarriedStyleSheets()) {
+    if (!StyleSheetIsNamed(sheet, name)) continue;
+    backend::ApplyStyleSheet(sheet);
+    return true;
+  }
+  if (show_error) ShowStyleErrorBox(StyleNotFoundText(name));
+  return false;
+}
+
+int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
+  if (!backend::CanStart()) return 1;
+  const ApplicationHost host(argc, argv);
+  try {
+    startup();
+  } catch (...) {
+    ShowStartupFailureBox(CurrentFailureMessage());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace orvanta::platform

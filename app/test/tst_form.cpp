@@ -1,4 +1,5 @@
 // The application shell: the main window's controls and properties, the boxes and the style.
+#include "failure_texts.h"
 #include "form_tables.h"
 #include "modal_watcher.h"
 #include "test_support.h"

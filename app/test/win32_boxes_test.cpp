@@ -1,5 +1,6 @@
 // The boxes on Win32: the error box and its text rule, the message box, the style, the guard,
 // the last-resort box, and the real program as a user starts it.
+#include "failure_texts.h"
 #include "form_tables.h"
 #include "win32_support.h"
 

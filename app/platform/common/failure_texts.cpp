@@ -1,8 +1,6 @@
 // The failure texts of the desktop layer and the rules that turn a failure into a box's text.
 #include "failure_texts.h"
 
-#include <platform/application.h>
-
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 

@@ -1,6 +1,7 @@
 // The texts the desktop layer shows when something fails, and how a failure becomes one.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,17 @@ std::u16string FormUnreadableText(std::string_view resource);
 std::u16string MissingControlText(std::string_view name);
 // Returns the text for a style the program does not carry.
 std::u16string StyleNotFoundText(std::u16string_view name);
+
+// Returns the text the error box shows for a failure's message: "." appended when the last
+// code unit is above ".".
+std::u16string ErrorBoxText(std::u16string_view message);
+
+// Returns the text a failure carries for the user: an Exception's message, otherwise what() as
+// UTF-8.
+std::u16string MessageOf(const std::exception& error);
+
+// Returns the message of the failure being handled, empty when it is no std::exception; call it
+// only inside a catch block.
+std::u16string CurrentFailureMessage();
 
 }  // namespace orvanta::platform

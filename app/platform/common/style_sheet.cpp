@@ -1,6 +1,9 @@
 // The name and the plain colours of a style sheet, for backends that draw the style themselves.
 #include "style_sheet.h"
 
+#include <orvanta/text.h>
+
+#include <algorithm>
 #include <charconv>
 
 namespace orvanta::platform {
@@ -31,7 +34,16 @@ std::string WithoutComments(std::string_view sheet) {
   return out;
 }
 
+char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
 }  // namespace
+
+bool StyleSheetIsNamed(std::string_view sheet, std::u16string_view name) {
+  const std::optional<std::string> stored = StyleSheetName(sheet);
+  if (!stored) return false;
+  const std::u16string stored_name = PathFromNative(*stored);
+  return std::ranges::equal(stored_name, name, {}, FoldCase, FoldCase);
+}
 
 std::optional<std::string> StyleSheetName(std::string_view sheet) {
   const std::string_view first_line = Trim(sheet.substr(0, sheet.find('\n')));

@@ -1,8 +1,6 @@
-// The application object and the style manager on Qt Widgets.
-#include "boxes.h"
-#include "failure_texts.h"
+// The application object on Qt Widgets: the toolkit's start, the event loop, the carried styles.
+#include "application_backend.h"
 #include "form_window.h"
-#include "style_sheet.h"
 #include "text_qt.h"
 
 #include <platform/application.h>
@@ -105,60 +103,13 @@ class PlatformStart {
   bool ended_ = false;
 };
 
-bool HasDisplay() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 }  // namespace
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize() {
-  AnsiCodePage();  // the code page is read once, at start-up
-  if (QFile::exists(u":/icons/MAINICON.png"_qs)) QApplication::setWindowIcon(QIcon(u":/icons/MAINICON.png"_qs));
-  if (QFile version(u":/VERSION"_qs); version.open(QIODevice::ReadOnly)) {
-    QCoreApplication::setApplicationVersion(QString::fromUtf8(version.readAll()).trimmed());
-  }
-}
 
 void TApplication::Run() {
   if (TForm* main = MainForm()) {
     main->Show();
     QApplication::exec();
   }
-}
-
-void TApplication::ShowException(const std::exception& error) noexcept {
-  try {
-    ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
-  } catch (...) {
-    std::fputs("orvanta: could not show an error\n", stderr);
-  }
-}
-
-bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
-  const QString wanted = qt::FromU16(name);
-  const QDir styles(u":/styles"_qs);
-  for (const QString& entry : styles.entryList(QDir::Files)) {
-    QFile file(styles.filePath(entry));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray sheet = file.readAll();
-    const std::optional<std::string> stored = StyleSheetName({sheet.constData(), static_cast<std::size_t>(sheet.size())});
-    if (!stored || qt::FromUtf8(*stored).compare(wanted, Qt::CaseInsensitive) != 0) continue;
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
-    qApp->setStyleSheet(QString::fromUtf8(sheet));
-    return true;
-  }
-  if (show_error) {
-    ShowStyleErrorBox(StyleNotFoundText(name));
-  }
-  return false;
 }
 
 struct ApplicationHost::Impl {
@@ -189,19 +140,40 @@ ApplicationHost::ApplicationHost(int argc, char** argv)
 
 ApplicationHost::~ApplicationHost() = default;
 
-int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
-  if (!HasDisplay()) {
-    std::fputs("orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
-    return 1;
-  }
-  const ApplicationHost host(argc, argv);
-  try {
-    startup();
-  } catch (...) {
-    ShowStartupFailureBox(CurrentFailureMessage());
-    return 1;
-  }
-  return 0;
+namespace backend {
+
+bool CanStart() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+  std::fputs("orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+  return false;
 }
 
+void Initialize() {
+  if (QFile::exists(u":/icons/MAINICON.png"_qs)) QApplication::setWindowIcon(QIcon(u":/icons/MAINICON.png"_qs));
+  if (QFile version(u":/VERSION"_qs); version.open(QIODevice::ReadOnly)) {
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(version.readAll()).trimmed());
+  }
+}
+
+std::vector<std::string> CarriedStyleSheets() {
+  std::vector<std::string> sheets;
+  const QDir styles(u":/styles"_qs);
+  for (const QString& entry : styles.entryList(QDir::Files)) {
+    QFile file(styles.filePath(entry));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    sheets.push_back(file.readAll().toStdString());
+  }
+  return sheets;
+}
+
+void ApplyStyleSheet(const std::string& sheet) {
+  QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
+  qApp->setStyleSheet(QString::fromStdString(sheet));
+}
+
+}  // namespace backend
 }  // namespace orvanta::platform

@@ -4,6 +4,7 @@
 
 #include "failure_texts.h"
 #include "form_rules.h"
+#include "form_settings.h"
 #include "text_qt.h"
 
 #include <platform/application.h>
@@ -11,6 +12,7 @@
 #include <orvanta/header.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
@@ -20,7 +22,9 @@
 #include <QStatusBar>
 #include <QUiLoader>
 
+#include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 namespace orvanta::platform::qt {
 namespace {
@@ -47,15 +51,25 @@ std::unique_ptr<FormWindow> FormWindow::Load(std::string_view resource) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw EFOpenError(FormNotFoundText(resource));
   }
+  const QByteArray text = file.readAll();
+  FormDescription description;
+  try {
+    description = ParseFormDescription({text.constData(), static_cast<std::size_t>(text.size())});
+  } catch (const std::runtime_error&) {
+    throw EFOpenError(FormUnreadableText(resource));
+  }
+  QBuffer buffer;
+  buffer.setData(text);
+  buffer.open(QIODevice::ReadOnly);
   FormLoader loader;
-  std::unique_ptr<QWidget> widget(loader.load(&file));
+  std::unique_ptr<QWidget> widget(loader.load(&buffer));
   auto* window = dynamic_cast<FormWindow*>(widget.get());
   if (window == nullptr) {
     throw EFOpenError(FormUnreadableText(resource));
   }
   widget.release();
   std::unique_ptr<FormWindow> form(window);
-  form->ApplyDescription();
+  form->ApplyDescription(std::move(description));
   return form;
 }
 
@@ -65,29 +79,28 @@ void FormWindow::ThrowMissingControl(std::string_view name) {
   throw EReadError(MissingControlText(name));
 }
 
-// Applies what a Designer form file cannot say by itself: its dynamic properties.
-void FormWindow::ApplyDescription() {
+// Applies what the toolkit's loader leaves to the program: the form's settings and the status
+// line's text.
+void FormWindow::ApplyDescription(FormDescription description) {
+  description_ = std::move(description);
+  const FormSettings settings = FormSettingsOf(description_.form);
   // The system chooses where the window opens; only its size is designed.
   setAttribute(Qt::WA_Moved, false);
 
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  const QVariant icon_list = property("BorderIcons");
-  const BorderIcons icons =
-      ParseBorderIcons(icon_list.isValid() ? std::optional(ToU16(icon_list.toString())) : std::nullopt);
+  const BorderIcons& icons = settings.borderIcons;
   if (icons.systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (icons.minimize) flags |= Qt::WindowMinimizeButtonHint;
   if (icons.maximize) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 
   QFont form_font = font();
-  if (const int height = property("FontHeight").toInt(); height != 0) {
-    form_font.setPixelSize(height < 0 ? -height : height);
-  }
+  if (settings.font.height != 0) form_font.setPixelSize(std::abs(settings.font.height));
   // The layout was made with a proportional Japanese Gothic behind the design font; IPA P Gothic
   // is made to its measures. Without it, fontconfig chooses the Japanese glyphs.
-  if (QFontDatabase::hasFamily(kJapaneseGothic.toString())) {
-    form_font.setFamilies({form_font.family(), kJapaneseGothic.toString()});
-  }
+  QStringList families{FromU16(settings.font.family)};
+  if (QFontDatabase::hasFamily(kJapaneseGothic.toString())) families.append(kJapaneseGothic.toString());
+  form_font.setFamilies(families);
   setFont(form_font);
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
     edit->setMaxLength(std::numeric_limits<int>::max());  // paths are not cut
@@ -95,7 +108,8 @@ void FormWindow::ApplyDescription() {
   for (QStatusBar* bar : findChildren<QStatusBar*>()) {
     bar->setFont(QApplication::font());  // the system's status font, not the form's
     bar->setSizeGripEnabled(true);
-    bar->showMessage(bar->property("SimpleText").toString());
+    const WidgetDescription* described = description_.Control(bar->objectName().toStdString());
+    bar->showMessage(described != nullptr ? FromU16(StatusTextOf(*described)) : QString());
   }
   FitLabels();
   PlaceStatusBars();

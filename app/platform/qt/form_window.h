@@ -3,6 +3,8 @@
 
 #include <platform/forms.h>
 
+#include "form_description.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +39,9 @@ class FormWindow : public QWidget {
   // Handles a message the way the window system would deliver it: under the application's guard.
   void Dispatch(TMessage& message);
 
+  // Returns the description the window was made from.
+  const FormDescription& Description() const { return description_; }
+
   void SetAcceptFiles(bool accept);
   bool AcceptsFiles() const { return acceptFiles_; }
 
@@ -49,10 +54,11 @@ class FormWindow : public QWidget {
 
  private:
   [[noreturn]] static void ThrowMissingControl(std::string_view name);
-  void ApplyDescription();
+  void ApplyDescription(FormDescription description);
   void FitLabels();
   void PlaceStatusBars();
 
+  FormDescription description_;
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
   bool acceptFiles_ = false;
 };

@@ -2,7 +2,7 @@
 #include "form_window.h"
 
 #include "failure_texts.h"
-#include "text_qt.h"
+#include "form_settings.h"
 
 #include <platform/application.h>
 
@@ -46,7 +46,7 @@ class TimerHost : public QObject {
 
 struct TTimer::Impl {
   QPointer<qt::TimerHost> host;
-  int interval = 1000;
+  int interval = 0;
 };
 
 TTimer::TTimer(TForm& owner, std::string_view name) : impl_(std::make_unique<Impl>()) {
@@ -54,11 +54,9 @@ TTimer::TTimer(TForm& owner, std::string_view name) : impl_(std::make_unique<Imp
   impl_->host = new qt::TimerHost(&window, [this] {
     if (OnTimer) OnTimer(this);
   });
-  const QString prefix = qt::FromUtf8(name) + QChar(u'.');
-  if (const QVariant interval = window.property((prefix + u"Interval"_qs).toUtf8()); interval.isValid()) {
-    impl_->interval = interval.toInt();
-  }
-  if (window.property((prefix + u"Enabled"_qs).toUtf8()).toBool()) SetEnabled(true);
+  const TimerSettings settings = TimerSettingsOf(window.Description().form, name);
+  impl_->interval = settings.interval;
+  if (settings.enabled) SetEnabled(true);
 }
 
 TTimer::~TTimer() {

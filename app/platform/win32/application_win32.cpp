@@ -1,10 +1,9 @@
-// The application object, the message loop's start and the style manager on plain Win32.
+// The application object on plain Win32: the common controls, the message loop, the carried styles.
 #include <platform/application.h>
 #include <platform/command_line.h>
 #include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
 
-#include "boxes.h"
-#include "failure_texts.h"
+#include "application_backend.h"
 #include "form_window.h"
 #include "style_sheet.h"
 
@@ -44,25 +43,7 @@ COLORREF ToColorRef(std::uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-void ApplyStyle(const std::string& sheet) {
-  win32::Theme theme;
-  theme.active = true;
-  theme.window = ToColorRef(StyleSheetColour(sheet, "QWidget", "background-color").value_or(0xF0F0F0));
-  theme.text = ToColorRef(StyleSheetColour(sheet, "QWidget", "color").value_or(0x000000));
-  theme.edit = ToColorRef(StyleSheetColour(sheet, "QLineEdit", "background-color").value_or(0xFFFFFF));
-  theme.status = ToColorRef(StyleSheetColour(sheet, "QStatusBar", "background-color").value_or(0xF0F0F0));
-  win32::ActiveTheme() = theme;
-}
-
 }  // namespace
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize() {
-  AnsiCodePage();  // the code page is read once, at start-up
-}
 
 void TApplication::Run() {
   TForm* main = MainForm();
@@ -73,34 +54,6 @@ void TApplication::Run() {
   main->Show();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchLoopMessage(message);
-}
-
-void TApplication::ShowException(const std::exception& error) noexcept {
-  try {
-    ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
-  } catch (...) {
-    std::fputs("orvanta: could not show an error\n", stderr);
-  }
-}
-
-bool TStyleManager::TrySetStyle(std::u16string_view name, bool show_error) {
-  std::vector<std::wstring> resources;
-  EnumResourceNamesW(nullptr, kStyleType, &CollectStyle, reinterpret_cast<LONG_PTR>(&resources));
-  const std::wstring wanted = win32::Wide(name);
-  for (const std::wstring& resource : resources) {
-    const std::string sheet = StyleResource(resource);
-    const std::optional<std::string> stored = StyleSheetName(sheet);
-    if (!stored) continue;
-    const std::wstring stored_name = win32::Wide(PathFromNative(*stored));
-    if (CompareStringOrdinal(stored_name.c_str(), static_cast<int>(stored_name.size()), wanted.c_str(),
-                             static_cast<int>(wanted.size()), TRUE) != CSTR_EQUAL) {
-      continue;
-    }
-    ApplyStyle(sheet);
-    return true;
-  }
-  if (show_error) ShowStyleErrorBox(StyleNotFoundText(name));
-  return false;
 }
 
 struct ApplicationHost::Impl {
@@ -119,15 +72,29 @@ ApplicationHost::ApplicationHost(int, char**) : impl_(std::make_unique<Impl>()) 
 
 ApplicationHost::~ApplicationHost() = default;
 
-int RunProgram(int argc, char** argv, const std::function<void()>& startup) {
-  const ApplicationHost host(argc, argv);
-  try {
-    startup();
-  } catch (...) {
-    ShowStartupFailureBox(CurrentFailureMessage());
-    return 1;
-  }
-  return 0;
+namespace backend {
+
+bool CanStart() { return true; }
+
+void Initialize() {}
+
+std::vector<std::string> CarriedStyleSheets() {
+  std::vector<std::wstring> resources;
+  EnumResourceNamesW(nullptr, kStyleType, &CollectStyle, reinterpret_cast<LONG_PTR>(&resources));
+  std::vector<std::string> sheets;
+  for (const std::wstring& resource : resources) sheets.push_back(StyleResource(resource));
+  return sheets;
 }
 
+void ApplyStyleSheet(const std::string& sheet) {
+  win32::Theme theme;
+  theme.active = true;
+  theme.window = ToColorRef(StyleSheetColour(sheet, "QWidget", "background-color").value_or(0xF0F0F0));
+  theme.text = ToColorRef(StyleSheetColour(sheet, "QWidget", "color").value_or(0x000000));
+  theme.edit = ToColorRef(StyleSheetColour(sheet, "QLineEdit", "background-color").value_or(0xFFFFFF));
+  theme.status = ToColorRef(StyleSheetColour(sheet, "QStatusBar", "background-color").value_or(0xF0F0F0));
+  win32::ActiveTheme() = theme;
+}
+
+}  // namespace backend
 }  // namespace orvanta::platform

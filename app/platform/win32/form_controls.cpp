@@ -48,7 +48,7 @@ void FormWindow::CreateControls() {
                               r.height, window_, nullptr, instance, nullptr);
       if (child != nullptr) {
         SendMessageW(child, SB_SIMPLE, TRUE, 0);
-        SetStatusText(child, control.Text("SimpleText").value_or(u""));
+        SetStatusText(child, StatusTextOf(control));
         if (ActiveTheme().active) SendMessageW(child, SB_SETBKCOLOR, 0, static_cast<LPARAM>(ActiveTheme().status));
         // The bar's height follows the system's status font; it is asked for the designed one.
         SendMessageW(child, SB_SETMINHEIGHT, static_cast<WPARAM>(std::max(r.height - 2 * GetSystemMetrics(SM_CYBORDER), 0)), 0);
@@ -90,8 +90,9 @@ void FormWindow::CreateControls() {
 // A label keeps the form's font at its designed size and grows to the left when its caption is
 // wider than designed; it shrinks only where it would leave the window.
 void FormWindow::FitLabels() {
-  const int design = std::abs(description_.form.Number("FontHeight", kDefaultFontHeight));
-  const std::u16string family = description_.form.Text("font").value_or(std::u16string(kDefaultFontFamily));
+  const FormFont design_font = FormSettingsOf(description_.form).font;
+  const int design = std::abs(design_font.height);
+  const std::u16string& family = design_font.family;
   const auto font_of = [&](int size) {
     if (size == design) return font_;
     HFONT& font = labelFonts_[size];

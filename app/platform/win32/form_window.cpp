@@ -6,7 +6,6 @@
 #include "form_window.h"
 
 #include "failure_texts.h"
-#include "form_rules.h"
 #include "window_class.h"
 
 #include <orvanta/header.h>
@@ -31,9 +30,8 @@ std::string ResourceText(std::string_view resource) {
   return {static_cast<const char*>(data), SizeofResource(nullptr, found)};
 }
 
-DWORD FormStyle(const WidgetDescription& form) {
+DWORD FormStyle(const BorderIcons& icons) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
-  const BorderIcons icons = ParseBorderIcons(form.Text("BorderIcons"));
   if (icons.systemMenu) style |= WS_SYSMENU;
   if (icons.minimize) style |= WS_MINIMIZEBOX;
   if (icons.maximize) style |= WS_MAXIMIZEBOX;
@@ -68,7 +66,8 @@ FormWindow::FormWindow(FormDescription description) : description_(std::move(des
       Wide(PathFromNative(description_.formClass.empty() ? "TForm" : description_.formClass));
   RegisterFormClass(class_name, &FormWindow::WindowProcedure);
 
-  font_ = MakeFont(form.Number("FontHeight", kDefaultFontHeight), form.Text("font").value_or(std::u16string(kDefaultFontFamily)));
+  const FormSettings settings = FormSettingsOf(form);
+  font_ = MakeFont(settings.font.height, settings.font.family);
 
   const Theme& theme = ActiveTheme();
   if (theme.active) {
@@ -76,7 +75,7 @@ FormWindow::FormWindow(FormDescription description) : description_(std::move(des
     editBrush_ = CreateSolidBrush(theme.edit);
   }
 
-  const DWORD style = FormStyle(form);
+  const DWORD style = FormStyle(settings.borderIcons);
   const DWORD ex_style = WS_EX_CONTROLPARENT;
   RECT frame{0, 0, form.geometry.width, form.geometry.height};
   AdjustWindowRectEx(&frame, style, FALSE, ex_style);

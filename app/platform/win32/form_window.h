@@ -3,7 +3,7 @@
 
 #include <platform/forms.h>
 
-#include "form_description.h"
+#include "form_settings.h"
 #include "text_win32.h"
 
 #include <windows.h>
@@ -82,10 +82,6 @@ class FormWindow {
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
   std::map<UINT_PTR, std::function<void()>> timers_;
 };
-
-// The design font when the description names none.
-inline constexpr int kDefaultFontHeight = -11;
-inline constexpr std::u16string_view kDefaultFontFamily = u"Tahoma";
 
 // Shows the text of a status bar's simple panel, for the eye and for assistive technology.
 void SetStatusText(::HWND bar, std::u16string_view text);

@@ -2,6 +2,7 @@
 #include "form_window.h"
 
 #include "failure_texts.h"
+#include "form_settings.h"
 
 #include <orvanta/header.h>
 
@@ -10,7 +11,7 @@ namespace orvanta::platform {
 struct TTimer::Impl {
   ::HWND window = nullptr;
   win32::FormWindow* form = nullptr;
-  int interval = 1000;
+  int interval = 0;
   bool enabled = false;
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
 };
@@ -22,11 +23,9 @@ TTimer::TTimer(TForm& owner, std::string_view name) : impl_(std::make_unique<Imp
   form.BindTimer(impl_->Id(), [this] {
     if (OnTimer) OnTimer(this);
   });
-  // The timer's settings are properties of the form: "<name>.Interval" and "<name>.Enabled".
-  const WidgetDescription& settings = form.Description().form;
-  const std::string prefix = std::string(name) + '.';
-  impl_->interval = settings.Number(prefix + "Interval", 1000);
-  if (settings.Flag(prefix + "Enabled")) SetEnabled(true);
+  const TimerSettings settings = TimerSettingsOf(form.Description().form, name);
+  impl_->interval = settings.interval;
+  if (settings.enabled) SetEnabled(true);
 }
 
 TTimer::~TTimer() {

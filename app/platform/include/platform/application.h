@@ -58,18 +58,6 @@ class TApplication {
 // The one application object, alive while the program runs.
 extern TApplication* Application;
 
-// Returns the text the error box shows for a failure's message: "." appended when the last
-// code unit is above ".".
-std::u16string ErrorBoxText(std::u16string_view message);
-
-// Returns the text a failure carries for the user: an Exception's message, otherwise what() as
-// UTF-8.
-std::u16string MessageOf(const std::exception& error);
-
-// Returns the message of the failure being handled, empty when it is no std::exception; call it
-// only inside a catch block.
-std::u16string CurrentFailureMessage();
-
 // Shows a text with one OK button and returns when the user has closed it.
 void ShowMessage(std::u16string_view text);
 
