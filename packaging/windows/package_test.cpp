@@ -7,7 +7,7 @@
 //   ORVANTA_PACKAGE_VERSION  the package's version
 //   ORVANTA_PACKAGE_KEPT     TYPE=PROGID: a type whose default program was there before
 //   ORVANTA_PACKAGE_WORK     a folder outside the prefix for the sample file
-#include "win32_process.h"
+#include <orvanta/test/win32_process.h>
 
 #include <gtest/gtest.h>
 

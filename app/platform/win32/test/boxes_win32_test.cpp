@@ -2,7 +2,7 @@
 // the last-resort box, and the real program as a user starts it.
 #include "failure_texts.h"
 #include "form_tables.h"
-#include "win32_support.h"
+#include "support_win32.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>
@@ -219,11 +219,11 @@ TEST(Win32Boxes, FailureOfStartUpShowsTheLastResortBoxAndExitsWithOne) {
   EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{u"フォーム TFORM9 が見つかりません"});
 }
 
-// The window program next to the test programs' folder.
+// The window program of the same build: ...\app\orvanta.exe, whose tests are in
+// ...\app\platform\win32\test.
 std::wstring ProgramPath() {
-  std::wstring own = OwnPath();
-  own.resize(own.find_last_of(L'\\'));             // ...\app\test
-  return own.substr(0, own.find_last_of(L'\\')) + L"\\orvanta.exe";  // ...\app\orvanta.exe
+  const std::wstring own = OwnPath();
+  return own.substr(0, own.rfind(L"\\platform\\win32\\test\\")) + L"\\orvanta.exe";
 }
 
 TEST(Win32Program, StartedWithAFileShowsItsVersionsAndClosesWithZero) {

@@ -1,8 +1,8 @@
 // The application shell: the main window's controls and properties, the boxes and the style.
 #include "failure_texts.h"
 #include "form_tables.h"
-#include "modal_watcher.h"
-#include "test_support.h"
+#include "modal_watcher_qt.h"
+#include "support_qt.h"
 
 #include <orvanta/header.h>
 
@@ -443,4 +443,4 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_form.moc"
+#include "form_qt_test.moc"

@@ -1,5 +1,5 @@
 // The Win32 backend's test program; started again by its own tests as a child that reports.
-#include "win32_support.h"
+#include "support_win32.h"
 
 #include <orvanta/header.h>
 

@@ -1,5 +1,5 @@
 // The shell's side on Win32: the command line of a real process, and real drop handles.
-#include "win32_support.h"
+#include "support_win32.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>

@@ -1,6 +1,6 @@
 // The two roads a path comes in by (command line, drop) and the deferred scan run.
-#include "modal_watcher.h"
-#include "test_support.h"
+#include "modal_watcher_qt.h"
+#include "support_qt.h"
 
 #include <orvanta/header.h>
 
@@ -381,4 +381,4 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_inputs.moc"
+#include "inputs_qt_test.moc"

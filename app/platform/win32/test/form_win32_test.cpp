@@ -1,6 +1,6 @@
 // The main window on Win32: its controls as the system reports them, focus, timer and scan run.
 #include "form_tables.h"
-#include "win32_support.h"
+#include "support_win32.h"
 
 #include <orvanta/header.h>
 

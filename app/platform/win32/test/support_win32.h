@@ -9,7 +9,7 @@
 #include <platform/shell.h>  // before <windows.h>, whose WM_DROPFILES is a macro
 
 #include "form_window.h"
-#include "win32_process.h"
+#include <orvanta/test/win32_process.h>
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
 // The toolkit's own texts in the user's language: started once per language by the test suite.
-#include "test_support.h"
+#include "support_qt.h"
 
 #include <QAction>
 #include <QMenu>
@@ -53,4 +53,4 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc - 1, argv + 1);
 }
 
-#include "tst_language.moc"
+#include "language_qt_test.moc"
