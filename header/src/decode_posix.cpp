@@ -89,6 +89,10 @@ bool Convert(iconv_t cd, std::string_view bytes, std::u16string& out) {
 
 }  // namespace
 
+bool KnowsCharset(const std::string& charset) {
+  return OpenConverter(Ucs4Native(), charset) != nullptr;
+}
+
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   {

@@ -39,6 +39,11 @@ unsigned CodePageOf(std::string_view charset) {
 
 }  // namespace
 
+bool KnowsCharset(const std::string& charset) {
+  const unsigned code_page = CodePageOf(charset);
+  return code_page != 0 && ::IsValidCodePage(code_page);
+}
+
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   const unsigned code_page = CodePageOf(charset);

@@ -1,6 +1,9 @@
 // POSIX services of the header scan.
 #include "os.h"
 
+#include "code_page.h"
+#include "decode.h"
+
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -305,7 +308,54 @@ std::u16string ErrorText(int error) {
 
 namespace orvanta {
 
-const std::string& AnsiCodePage() {
+namespace {
+
+struct CodePageChoice {
+  std::string charset;
+  bool settingIgnored = false;
+};
+
+// Returns true when the character set decodes every ASCII byte as itself, as the line rule
+// and the prefixes need.
+bool ExtendsAscii(const std::string& charset) {
+  if (!KnowsCharset(charset)) return false;
+  std::string ascii(128, '\0');
+  std::u16string expected(128, u'\0');
+  for (std::size_t i = 0; i < 128; ++i) {
+    ascii[i] = static_cast<char>(i);
+    expected[i] = static_cast<char16_t>(i);
+  }
+  return DecodeBytes(ascii, charset) == expected;
+}
+
+// Linux has no ANSI code page. Headers come from Windows programs, which write them in the
+// code page of their system's language: the code page Windows gives the user's language
+// stands for it, as Wine gives it to Windows programs. The C locale names no language and
+// keeps its own character set, as does a language Windows writes in Unicode only.
+const CodePageChoice& ChosenCodePage() {
+  static const CodePageChoice choice = [] {
+    CodePageChoice chosen;
+    const char* setting = std::getenv(kCodePageVariable);
+    if (setting != nullptr && *setting != '\0') {
+      if (const std::optional<unsigned> page = ParseCodePage(setting)) {
+        chosen.charset = CodePageCharset(*page);
+        if (ExtendsAscii(chosen.charset)) return chosen;
+      }
+      chosen.settingIgnored = true;
+    }
+    if (const std::optional<unsigned> page = LocaleCodePage(os::LocaleName("LC_CTYPE"))) {
+      chosen.charset = CodePageCharset(*page);
+    } else {
+      chosen.charset = LocaleCharset();
+    }
+    return chosen;
+  }();
+  return choice;
+}
+
+}  // namespace
+
+const std::string& LocaleCharset() {
   static const std::string charset = [] {
     if (const auto locale = os::UserLocale(LC_CTYPE_MASK, "LC_CTYPE")) {
       return std::string(::nl_langinfo_l(CODESET, locale.get()));
@@ -314,5 +364,9 @@ const std::string& AnsiCodePage() {
   }();
   return charset;
 }
+
+const std::string& AnsiCodePage() { return ChosenCodePage().charset; }
+
+bool CodePageSettingIgnored() { return ChosenCodePage().settingIgnored; }
 
 }  // namespace orvanta

@@ -143,4 +143,8 @@ const std::string& AnsiCodePage() {
   return charset;
 }
 
+const std::string& LocaleCharset() { return AnsiCodePage(); }
+
+bool CodePageSettingIgnored() { return false; }
+
 }  // namespace orvanta

@@ -165,13 +165,16 @@ TEST_P(AllocationFailureTest, EveryAllocationPointGivesTheAnswerOrOutOfMemory) {
 
 const std::string kJapaneseHeader =
     "%!PS-Adobe-3.0\n%%Creator: \xe4\xbd\x9c\xe5\x9b\xb3 2.0\n%%AI8_CreatorVersion: 2.0\n";
+// The same in code page 932, the one a Japanese locale's headers are decoded with.
+const std::string kShiftJisHeader =
+    "%!PS-Adobe-3.0\n%%Creator: \x8d\xec\x90\x7d 2.0\n%%AI8_CreatorVersion: 2.0\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AllocationFailureTest,
     testing::Values(
         // The header's text goes through the locale's converter.
         AllocationCase{"JapaneseHeaderUtf8", "logo.ai", kJapaneseHeader, "C.UTF-8"},
-        AllocationCase{"JapaneseHeaderJapaneseLocale", "logo.ai", kJapaneseHeader, "ja_JP.UTF-8"},
+        AllocationCase{"JapaneseHeaderJapaneseLocale", "logo.ai", kShiftJisHeader, "ja_JP.UTF-8"},
         AllocationCase{"NoHeader", "plain.eps", std::string(100, 'x'), "C.UTF-8"},
         // The open failure's message: the absolute path and the system's text in the locale's
         // language.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -235,10 +236,17 @@ std::string HelpText() {
          "read back exactly and cannot drive the terminal: \\\\ for a backslash, \\t, \\n,\n"
          "\\r, \\xHH for a byte of a name that is not UTF-8, \\u00HH for the other control\n"
          "characters (C0, DEL, C1).\n"
-         "The header's bytes are decoded with the character set of the locale (LC_CTYPE).\n"
+         "The header's bytes are decoded with the ANSI code page: on Windows the system's;\n"
+         "elsewhere the one ORVANTA_CODEPAGE=NNN names, else the one Windows gives the\n"
+         "locale's language (LC_CTYPE; 932 for ja_*), else the locale's character set.\n"
          "\n"
          "Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
          "2 for wrong usage.\n";
+}
+
+std::string CodePageWarning(std::string_view setting) {
+  return std::string("orvanta-scan: ") + kCodePageVariable + "=" + Escaped(setting) +
+         " names no code page this system decodes headers with; the locale's is used\n";
 }
 
 std::string VersionText() { return "orvanta-scan " ORVANTA_VERSION "\n"; }
@@ -541,6 +549,14 @@ int RunInspections(const Options& options, Output& out, Output& err, bool progre
     return out.Flush() ? kExitInspected : kExitSomeFailed;
   }
 
+  // Without the memory to choose the code page, the first file is reported as out of memory,
+  // and the choice is made again for it.
+  try {
+    if (CodePageSettingIgnored()) err.Write(CodePageWarning(std::getenv(kCodePageVariable)));
+  } catch (const std::bad_alloc&) {
+  } catch (const EOutOfMemory&) {
+  }
+
   ProgressLine line(err, progress);
   bool all_inspected = true;
   auto report = [&](const FileResult& result) {
@@ -560,7 +576,7 @@ int RunInspections(const Options& options, Output& out, Output& err, bool progre
   auto folder_failure = [](const std::string& folder, const std::string& reason) {
     FileResult result;
     result.path = folder;
-    result.error = DecodeBytes(reason, AnsiCodePage());  // the system's text, in the locale's set
+    result.error = DecodeBytes(reason, LocaleCharset());  // the system's text, in the locale's set
     return result;
   };
 

@@ -48,6 +48,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
 // Returns the text printed by --help.
 std::string HelpText();
 
+// Returns the standard-error line for a code-page setting that is not used, escaped.
+std::string CodePageWarning(std::string_view setting);
+
 // Returns the text printed by --version.
 std::string VersionText();
 

@@ -23,7 +23,21 @@ void AppendUtf8(std::string& out, char32_t c);
 // Decodes bytes of the character set into UTF-16; undecodable bytes become U+FFFD.
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset);
 
-// Returns the character set of the user's locale, read once per process.
+// The environment variable that names the code page headers are decoded with, where the system
+// has no ANSI code page of its own.
+inline constexpr const char* kCodePageVariable = "ORVANTA_CODEPAGE";
+
+// Returns the character set of the user's locale (LC_CTYPE), the one the system's own texts are
+// in; read once per process.
+const std::string& LocaleCharset();
+
+// Returns the character set headers are decoded with, read once per process: the system's ANSI
+// code page. A system without one takes the code page that kCodePageVariable names, else the one
+// Windows gives the language of the user's locale (LC_CTYPE), else the locale's character set.
 const std::string& AnsiCodePage();
+
+// Returns true when the variable is set but names no code page headers can be decoded with,
+// so that AnsiCodePage() has followed the locale; always false where the variable is not read.
+bool CodePageSettingIgnored();
 
 }  // namespace orvanta

@@ -105,6 +105,33 @@ expect "the header is decoded with the locale's character set" 0 \
   $'japanese.ai\t作図 2.0\t2.0\njapanese.ai\t\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd 2.0\t2.0\n' \
   "" bash -c '"$1" japanese.ai && LC_ALL=C "$1" japanese.ai' _ "$scan"
 
+# Headers written by Windows programs in their system's code page: the locale's language names
+# it, the setting overrides it, and a setting that names no usable code page is said and left.
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: \x93\xfa\x96\x7b\x8c\xea\x82\xcc\x91\xe8\x96\xbc\x81\x60\r\n%%%%Creator: 1\r\n' >sjis.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4\x88\xd2\r\n%%%%Creator: 1\r\n' >gbk.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xf9\xd6\r\n%%%%Creator: 1\r\n' >big5.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc7\xd1\xb1\xb9\xbe\xee\x8c\x63\r\n%%%%Creator: 1\r\n' >uhc.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: ab\xe4\xbd\x9c\xe5\x9b\xb3\r\n%%%%Creator: 1\r\n' >utf8.ai
+ignored() { echo "orvanta-scan: ORVANTA_CODEPAGE=$1 names no code page this system decodes headers with; the locale's is used"; }
+while IFS='|' read -r name environment file shown warning; do
+  expect "code page: $name" 0 "$file"$'\t'"$shown"$'\t\n' "${warning:+$(ignored "$warning")$'\n'}" \
+    env -u LC_ALL -u LC_CTYPE -u LANG -u ORVANTA_CODEPAGE $environment "$scan" "$file"
+done <<'TABLE'
+Shift_JIS under a Japanese locale|LC_ALL=ja_JP.UTF-8|sjis.ai|語の題名～|
+GBK under LANG=zh_CN|LANG=zh_CN.UTF-8|gbk.ai|中文堃|
+Big5 under LC_CTYPE=zh_TW, before LANG|LANG=en_US.UTF-8 LC_CTYPE=zh_TW.UTF-8|big5.ai|中文碁|
+UHC under a Korean locale|LC_ALL=ko_KR.UTF-8|uhc.ai|어똠|
+UTF-8 under C.UTF-8|LC_ALL=C.UTF-8|utf8.ai|作図|
+ASCII under C|LC_ALL=C|utf8.ai|������|
+a western language's code page|LC_ALL=de_DE.UTF-8|utf8.ai|ä½œå›³|
+the setting over the locale|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=936|gbk.ai|中文堃|
+UTF-8 by the setting|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=65001|utf8.ai|作図|
+an empty setting is none|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=|sjis.ai|語の題名～|
+a malformed setting|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=cp936|sjis.ai|語の題名～|cp936
+a code page the system lacks|LC_ALL=ko_KR.UTF-8 ORVANTA_CODEPAGE=12345|uhc.ai|어똠|12345
+a code page that is not ASCII (EBCDIC)|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=500|sjis.ai|語の題名～|500
+TABLE
+
 expect "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
 
 expect "unknown option" 2 "" \

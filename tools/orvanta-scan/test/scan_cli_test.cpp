@@ -130,6 +130,13 @@ TEST(FixedTexts, VersionAndMissingLine) {
   EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH..."), std::string::npos);
 }
 
+TEST(FixedTexts, AnUnusedCodePageSettingIsShownEscaped) {
+  // The setting is outside input: it must not reach the terminal raw.
+  EXPECT_EQ(CodePageWarning("9\x1b[2J\n\xff"),
+            "orvanta-scan: ORVANTA_CODEPAGE=9\\u001b[2J\\n\\xff names no code page this system "
+            "decodes headers with; the locale's is used\n");
+}
+
 // JSON strings.
 
 struct JsonCase {
