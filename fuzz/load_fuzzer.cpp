@@ -2,6 +2,7 @@
 // interrupted reads, failures and a size that does not match the content.
 #include "os.h"
 #include "reference.h"
+#include "scan.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>
@@ -37,6 +38,7 @@ struct FakeFile {
   int allocations = 0;
 };
 FakeFile g_file;
+std::size_t g_default_piece = 0;
 
 std::uint32_t Next() {
   g_file.state = g_file.state * 1103515245u + 12345u;
@@ -92,17 +94,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("LC_ALL", "C", 1);
   Expect(AnsiCodePage() == reference::CharsetName(reference::Charset::kAscii), "C locale is ASCII");
   InstallFakes();
+  g_default_piece = ReadPieceSize();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   // Byte 0: the size the file claims against its content; byte 1: how reads behave;
-  // byte 2: which failure, if any, is injected.
-  if (size < 3) return 0;
+  // byte 2: which failure, if any, is injected; byte 3: the size of the reads' buffer.
+  if (size < 4) return 0;
   const int delta = input[0] < 128 ? 0 : input[0] - 192;
   g_file = FakeFile{};
-  g_file.content = input + 3;
-  g_file.length = size - 3;
+  g_file.content = input + 4;
+  g_file.length = size - 4;
+  ReadPieceSize() = input[3] == 0 ? g_default_piece : input[3];
   g_file.reportedSize = std::max(0LL, static_cast<long long>(g_file.length) + delta);
   g_file.state = std::uint32_t{input[1]} * 2654435761u + 7u;
   if (input[2] >= 200 && input[2] < 250) g_file.failingRead = input[2] - 200;
@@ -121,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   } catch (...) {
   }
   Expect(g_file.openFiles == 0, "the file is closed on every path");
+  Expect(reported == 0 || g_file.allocations == 1, "one buffer for the whole file");
 
   if (reported == 0) {
     // An empty file needs neither memory nor a read.

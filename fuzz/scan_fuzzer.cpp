@@ -5,7 +5,6 @@
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>
-#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -52,44 +51,49 @@ HeaderInfo ReferenceBlock(const std::uint8_t* block, std::size_t n, int charset)
   return ReferenceWithLibraryDecoding(block, n, kCharsets[charset]);
 }
 
-// Feeds the incremental search, with the given kernel, the image in pieces whose sizes come from
-// `seed`. Bytes that have not arrived yet are poisoned, so a search that looks at them is caught
-// by AddressSanitizer.
-void CheckIncrementalSearch(const std::uint8_t* data, std::size_t n, std::uint8_t seed,
-                            SearchKernel kernel, std::optional<std::size_t> expected) {
-  auto* image = static_cast<std::byte*>(std::malloc(n == 0 ? 1 : n));
-  if (n != 0) std::memcpy(image, data, n);
-  ASAN_POISON_MEMORY_REGION(image, n);
-
-  MarkerSearch search(n, kernel);
+// Feeds the search, with the given kernel, the image in pieces whose sizes come from `seed`.
+// Each piece is copied into a block of its own size that is freed before the next one comes,
+// so a search that reads past a piece, or keeps a pointer into one, is caught by
+// AddressSanitizer.
+void CheckSearchInPieces(const std::uint8_t* data, std::size_t n, std::uint8_t seed,
+                         SearchKernel kernel, std::optional<std::size_t> expected) {
+  HeaderSearch search(n, kernel);
   std::uint32_t state = std::uint32_t{seed} * 2654435761u + 1u;
-  std::size_t available = 0;
+  // The outcome is settled once the block has arrived, or once the last start that may be
+  // examined has its 12 bytes.
+  const std::size_t settled = expected ? std::min(*expected + 92, n) : n > 30 ? n - 19 : 0;
+  std::size_t taken = 0;
   for (;;) {
-    ASAN_UNPOISON_MEMORY_REGION(image, available);
-    search.Advance(image, available);
     // A position is reported only once it is certain, and as soon as its 12 bytes are there.
-    if (search.Found()) Expect(search.Found() == expected, "incremental search: wrong position");
-    if (expected && available >= *expected + 12) {
-      Expect(search.Found() == expected, "incremental search: marker not reported in time");
+    if (search.Found()) Expect(search.Found() == expected, "search in pieces: wrong position");
+    if (expected && taken >= *expected + 12) {
+      Expect(search.Found() == expected, "search in pieces: marker not reported in time");
     }
-    if (available == n) break;
+    Expect(search.Complete() == (taken >= settled), "search in pieces: completeness");
+    if (taken == n) break;
     state = state * 1103515245u + 12345u;
     // Mostly small pieces, sometimes none at all, sometimes a large one.
     const std::uint32_t r = state >> 16;
-    const std::size_t piece = r % 8 == 0 ? r % 512 : r % 24;
-    available = std::min(n, available + piece);
+    const std::size_t piece = std::min<std::size_t>(n - taken, r % 8 == 0 ? r % 512 : r % 24);
+    auto* copy = static_cast<std::byte*>(std::malloc(piece == 0 ? 1 : piece));
+    if (piece != 0) std::memcpy(copy, data + taken, piece);
+    search.Take({copy, piece});
+    std::free(copy);
+    taken += piece;
   }
-  search.Advance(image, n);
-  Expect(search.Found() == expected, "incremental search: final position");
-
-  ASAN_UNPOISON_MEMORY_REGION(image, n);
-  std::free(image);
+  Expect(search.Found() == expected, "search in pieces: final position");
+  if (expected) {
+    const std::span<const std::byte> block = search.Block();
+    Expect(block.size() == settled - *expected - 12 &&
+               std::memcmp(block.data(), data + *expected + 12, block.size()) == 0,
+           "search in pieces: the block");
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
-  // The first byte chooses the character set, the second how the image arrives in pieces.
+  // The first byte chooses the character set, the second how the bytes arrive in pieces.
   if (size < 2) return 0;
   const int charset = input[0] % 5;
   const std::uint8_t seed = input[1];
@@ -107,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     expected = ReferenceBlock(data + begin, end - begin, charset);
   }
   Expect(ScanBytes(AsBytes(data, n), name) == expected, "ScanBytes");
+  // The same bytes in pieces of a size the input chooses, after a first piece of another.
+  const std::size_t piece = 1 + seed % 64;
+  const std::size_t first = 1 + (seed / 64) * 13;
+  Expect(ScanPieces(AsBytes(data, n), name, first, piece) == expected, "ScanPieces");
 
   // The block rule on its own, over a block of any length.
   Expect(HeaderFromBlock(AsBytes(data, n), name) == ReferenceBlock(data, n, charset),
@@ -121,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
   // Every kernel the processor has, not only the one the search chooses.
   for (const SearchKernel kernel : AvailableKernels()) {
-    CheckIncrementalSearch(data, n, seed, kernel, marker);
+    CheckSearchInPieces(data, n, seed, kernel, marker);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
-// The marker search, in a form that can follow a buffer as it fills.
+// The marker search over a file that arrives in pieces, and the block collected after the marker.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,27 +26,47 @@ enum class SearchKernel {
 // Returns the kernels that this build and this processor can run, the fastest last.
 std::span<const SearchKernel> AvailableKernels();
 
-// Finds the first marker at p < N - 30 in an image of N bytes whose front is filled bit by bit.
-class MarkerSearch {
+// Finds the first marker at p < N - 30 in a file of N bytes that arrives in pieces, in order,
+// and collects the at most 80 bytes that follow it. Nothing of a piece is kept but the few bytes
+// a marker split between two pieces needs.
+class HeaderSearch {
  public:
   // Uses the fastest kernel the processor has, or the one given.
-  explicit MarkerSearch(std::uint64_t file_size);
-  MarkerSearch(std::uint64_t file_size, SearchKernel kernel);
+  explicit HeaderSearch(std::uint64_t file_size);
+  HeaderSearch(std::uint64_t file_size, SearchKernel kernel);
 
-  // Examines what the first `available` bytes of the image allow; call again as more arrive.
-  void Advance(const std::byte* image, std::size_t available);
+  // Takes the file's next piece; all pieces together are at most the file's size.
+  void Take(std::span<const std::byte> piece);
 
   // Returns the marker's position once it has been found.
-  std::optional<std::size_t> Found() const { return found_; }
+  std::optional<std::uint64_t> Found() const { return found_; }
+
+  // Returns true once no later piece can change the outcome: the block is whole, or no start
+  // that may be examined is left.
+  bool Complete() const;
+
+  // Returns the block after the marker as far as it has arrived; whole once Complete().
+  std::span<const std::byte> Block() const { return {block_.data(), block_size_}; }
 
  private:
-  std::uint64_t limit_;
-  SearchKernel kernel_;
-  std::size_t next_ = 0;
-  std::optional<std::size_t> found_;
-};
+  // Examines the starts that straddle the previous pieces and this one.
+  void SearchAcross(std::span<const std::byte> piece);
+  // Examines the starts whose 12 bytes all lie in the piece.
+  void SearchWithin(std::span<const std::byte> piece);
+  // Keeps the last bytes, whose starts need the next piece to be judged.
+  void Carry(std::span<const std::byte> piece);
+  // Copies what the piece holds of the block.
+  void Collect(std::span<const std::byte> piece);
 
-// Returns the at most 80 bytes that follow the marker at `marker`.
-std::span<const std::byte> HeaderBlock(std::span<const std::byte> image, std::size_t marker);
+  std::uint64_t size_;
+  std::uint64_t limit_;  // the first start that is not examined
+  SearchKernel kernel_;
+  std::uint64_t taken_ = 0;  // the bytes of the file taken so far
+  std::array<std::byte, kMarker.size() - 1> carry_{};
+  std::size_t carried_ = 0;  // the bytes just before the current piece, in carry_
+  std::optional<std::uint64_t> found_;
+  std::array<std::byte, kHeaderBlockSize> block_{};
+  std::size_t block_size_ = 0;
+};
 
 }  // namespace orvanta

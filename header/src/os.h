@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,25 +49,28 @@ struct FreeDeleter {
   void operator()(std::byte* p) const;
 };
 
-// Memory for a file image. The image starts on a boundary inside a block a little larger than
-// the file: the kernel copies into a destination that starts just past a page boundary, where
-// malloc puts large blocks, several times slower than into an aligned one, and a large image
-// loads faster still when it starts on a page of its own.
-class ImageBuffer {
+// The one buffer a file is read through, reused for every piece. It starts on a boundary inside
+// a block a little larger: the kernel copies into a destination that starts just past a page
+// boundary, where malloc puts large blocks, several times slower than into an aligned one.
+class ReadBuffer {
  public:
-  // The boundary of a small image, and the extra bytes its block needs.
+  // The boundary, and the extra bytes the block needs.
   static constexpr std::size_t kAlignment = 64;
 
-  // Takes ownership of a block of at least size + alignment - 1 bytes from the allocator, or of
-  // none; the image starts at its first multiple of `alignment`, a power of two.
-  ImageBuffer(void* block, std::size_t alignment);
+  // Takes ownership of a block of at least size + kAlignment - 1 bytes from the allocator, or
+  // of none.
+  ReadBuffer(void* block, std::size_t size);
 
-  // Returns the image's first byte, or null when there is no block.
-  std::byte* get() const { return image_; }
+  // Returns the buffer's first byte, or null when there is no block.
+  std::byte* get() const { return buffer_; }
+
+  // Returns the buffer's size in bytes.
+  std::size_t size() const { return size_; }
 
  private:
   std::unique_ptr<std::byte[], FreeDeleter> block_;
-  std::byte* image_;
+  std::byte* buffer_;
+  std::size_t size_;
 };
 
 // A file open for reading, closed when the object goes.
@@ -83,10 +85,9 @@ class ReadOnlyFile {
   // Returns the file's size in bytes.
   std::uint64_t Size() const { return size_; }
 
-  // Reads exactly `size` bytes into `buffer`, telling `progress` how many have arrived so far;
-  // throws EReadError.
-  void ReadExactly(std::byte* buffer, std::size_t size,
-                   const std::function<void(std::size_t)>& progress);
+  // Reads at least one and at most `size` bytes into `buffer` and returns how many; throws
+  // EReadError when the read fails or the file has ended.
+  std::size_t Read(std::byte* buffer, std::size_t size);
 
   // Closes the file now.
   void Close();
@@ -100,8 +101,8 @@ class ReadOnlyFile {
   std::uint64_t size_ = 0;
 };
 
-// Returns memory for a file image, not zero-filled; throws EOutOfMemory.
-ImageBuffer AllocateImage(std::size_t size);
+// Returns a buffer of `size` bytes, not zero-filled; throws EOutOfMemory.
+ReadBuffer AllocateReadBuffer(std::size_t size);
 
 // Returns the path made absolute against the current folder and normalised lexically.
 std::u16string AbsolutePath(std::u16string_view path);

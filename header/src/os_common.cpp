@@ -1,6 +1,8 @@
 // The parts of the operating-system services that are the same on every system.
 #include "os.h"
 
+#include <orvanta/header.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,12 +10,19 @@ namespace orvanta::os {
 
 void FreeDeleter::operator()(std::byte* p) const { std::free(p); }
 
-ImageBuffer::ImageBuffer(void* block, std::size_t alignment)
-    : block_(static_cast<std::byte*>(block)), image_(nullptr) {
+ReadBuffer::ReadBuffer(void* block, std::size_t size)
+    : block_(static_cast<std::byte*>(block)), buffer_(nullptr), size_(0) {
   if (block_) {
     const auto start = reinterpret_cast<std::uintptr_t>(block_.get());
-    image_ = block_.get() + ((-start) & (alignment - 1));
+    buffer_ = block_.get() + ((-start) & (kAlignment - 1));
+    size_ = size;
   }
+}
+
+ReadBuffer AllocateReadBuffer(std::size_t size) {
+  ReadBuffer buffer(Calls().allocate(size + ReadBuffer::kAlignment - 1), size);
+  if (!buffer.get()) throw EOutOfMemory();
+  return buffer;
 }
 
 std::u16string TrimDescription(std::u16string description) {

@@ -12,7 +12,6 @@
 #include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,10 +33,6 @@ SystemCalls g_calls{
     [](int fd) { return ::close(fd); },
     [](std::size_t size) { return std::malloc(size); },
 };
-
-// Reads go in pieces of this size so that the search can look at each piece while it is cached;
-// half a megabyte still fits a core's own cache, and measured faster than pieces of 1 MiB.
-constexpr std::size_t kReadPiece = std::size_t{1} << 19;
 
 // The error reported for a file that another process holds in a conflicting way.
 constexpr int kSharingViolation = EBUSY;
@@ -226,38 +221,13 @@ void ReadOnlyFile::Close() {
   }
 }
 
-void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
-                               const std::function<void(std::size_t)>& progress) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = g_calls.read(fd_, buffer + done, std::min(kReadPiece, size - done));
+std::size_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = g_calls.read(fd_, buffer, size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) throw EReadError(std::u16string(kReadErrorText));
-    done += static_cast<std::size_t>(got);
-    progress(done);
+    return static_cast<std::size_t>(got);
   }
-}
-
-ImageBuffer AllocateImage(std::size_t size) {
-  // From this size on the image is large: it starts on a page of its own (on 1 GiB, 64 bytes
-  // past a page boundary loaded 3 to 4 % slower), and its pages are faulted in before the reads.
-  constexpr std::size_t kLargeImage = std::size_t{16} << 20;
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t alignment = size >= kLargeImage ? page : ImageBuffer::kAlignment;
-  ImageBuffer image(g_calls.allocate(size + alignment - 1), alignment);
-  if (!image.get()) throw EOutOfMemory();
-#ifdef MADV_POPULATE_WRITE
-  // For a large image, taking one page fault per page while the reads fill it measured about a
-  // tenth of the whole load; faulting the pages in with one call is cheaper. The memory is the
-  // image's either way, and a kernel that does not know this advice refuses it harmlessly.
-  if (size >= kLargeImage) {
-    const auto start = reinterpret_cast<std::uintptr_t>(image.get());
-    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + size) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  }
-#endif
-  return image;
 }
 
 std::u16string AbsolutePath(std::u16string_view path) {

@@ -37,9 +37,6 @@ SystemCalls g_calls{
     [](std::size_t size) { return std::malloc(size); },
 };
 
-// Reads go in pieces of this size so that the search can look at each piece while it is cached.
-constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-
 std::wstring Wide(std::u16string_view text) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
@@ -86,25 +83,13 @@ void ReadOnlyFile::Close() {
   }
 }
 
-void ReadOnlyFile::ReadExactly(std::byte* buffer, std::size_t size,
-                               const std::function<void(std::size_t)>& progress) {
-  std::size_t done = 0;
-  while (done < size) {
-    unsigned long got = 0;
-    const auto piece = static_cast<unsigned long>(std::min(kReadPiece, size - done));
-    if (!g_calls.readFile(handle_, buffer + done, piece, &got) || got == 0) {
-      throw EReadError(std::u16string(kReadErrorText));
-    }
-    done += std::min<std::size_t>(got, piece);
-    progress(done);
+std::size_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
+  unsigned long got = 0;
+  const auto asked = static_cast<unsigned long>(std::min<std::size_t>(size, 0xFFFFFFFFu));
+  if (!g_calls.readFile(handle_, buffer, asked, &got) || got == 0) {
+    throw EReadError(std::u16string(kReadErrorText));
   }
-}
-
-ImageBuffer AllocateImage(std::size_t size) {
-  constexpr std::size_t kAlignment = ImageBuffer::kAlignment;
-  ImageBuffer image(g_calls.allocate(size + kAlignment - 1), kAlignment);
-  if (!image.get()) throw EOutOfMemory();
-  return image;
+  return std::min<std::size_t>(got, asked);
 }
 
 std::u16string AbsolutePath(std::u16string_view path) {

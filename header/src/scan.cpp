@@ -47,7 +47,7 @@ std::optional<std::size_t> Confirm(const unsigned char* bytes, std::size_t at, M
 // first and last bytes are both in place, which on most data rules out all of them together.
 // Stopping memchr at every 'P' instead costs about a tenth of the read on binary data. Each step
 // examines `kStep` starts from `at` while at + kStep <= end, so its loads reach byte at + kStep
-// + 10 at most, which has arrived because end <= available - 11. Each returns the first start
+// + 10 at most, which is there because the bytes up to the last start + 11 are. Each returns the first start
 // it did not examine, or sets `found`.
 
 #if defined(__SSE2__)
@@ -131,6 +131,37 @@ std::vector<SearchKernel> KernelsOfThisProcessor() {
   return kernels;
 }
 
+// Returns the first of the `starts` starts from `bytes` at which the marker stands; the bytes up
+// to start + 11 of the last of them are there.
+std::optional<std::size_t> FindWithin(const unsigned char* bytes, std::size_t starts,
+                                      SearchKernel kernel) {
+  std::optional<std::size_t> found;
+  std::size_t next = 0;
+  switch (kernel) {
+#if defined(ORVANTA_SEARCH_AVX2)
+    case SearchKernel::kAvx2:
+      next = WideAvx2(bytes, next, starts, found);
+      break;
+#endif
+#if defined(__SSE2__)
+    case SearchKernel::kSse2:
+      next = WideSse2(bytes, next, starts, found);
+      break;
+#endif
+    default:
+      break;
+  }
+  // What is left over, fewer starts than a wide step takes, goes byte by byte.
+  while (!found && next < starts) {
+    const void* hit = std::memchr(bytes + next, kMarker.front(), starts - next);
+    if (hit == nullptr) break;
+    const auto p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    if (std::memcmp(bytes + p, kMarker.data(), kMarker.size()) == 0) found = p;
+    next = p + 1;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::span<const SearchKernel> AvailableKernels() {
@@ -138,58 +169,87 @@ std::span<const SearchKernel> AvailableKernels() {
   return kernels;
 }
 
-MarkerSearch::MarkerSearch(std::uint64_t file_size)
-    : MarkerSearch(file_size, AvailableKernels().back()) {}
+HeaderSearch::HeaderSearch(std::uint64_t file_size)
+    : HeaderSearch(file_size, AvailableKernels().back()) {}
 
-MarkerSearch::MarkerSearch(std::uint64_t file_size, SearchKernel kernel)
+HeaderSearch::HeaderSearch(std::uint64_t file_size, SearchKernel kernel)
     // Positions p < N - 30 are examined; N <= 30 examines none.
-    : limit_(file_size > kTailMargin ? file_size - kTailMargin : 0), kernel_(kernel) {}
+    : size_(file_size), limit_(file_size > kTailMargin ? file_size - kTailMargin : 0), kernel_(kernel) {}
 
-void MarkerSearch::Advance(const std::byte* image, std::size_t available) {
-  if (found_) return;
-  // A start p can be judged once its 12 bytes have arrived.
-  const std::uint64_t judgeable = available >= kMarker.size() ? available - kMarker.size() + 1 : 0;
-  const auto end = static_cast<std::size_t>(std::min(judgeable, limit_));
-  const auto* bytes = reinterpret_cast<const unsigned char*>(image);
-  switch (kernel_) {
-#if defined(ORVANTA_SEARCH_AVX2)
-    case SearchKernel::kAvx2:
-      next_ = WideAvx2(bytes, next_, end, found_);
-      break;
-#endif
-#if defined(__SSE2__)
-    case SearchKernel::kSse2:
-      next_ = WideSse2(bytes, next_, end, found_);
-      break;
-#endif
-    default:
-      break;
+void HeaderSearch::Take(std::span<const std::byte> piece) {
+  if (!found_) SearchAcross(piece);
+  if (!found_) SearchWithin(piece);
+  if (!found_) Carry(piece);
+  if (found_) Collect(piece);
+  taken_ += piece.size();
+}
+
+bool HeaderSearch::Complete() const {
+  if (found_) {
+    const std::uint64_t begin = *found_ + kMarker.size();
+    return block_size_ == std::min<std::uint64_t>(kHeaderBlockSize, size_ - begin);
   }
-  // What is left over, fewer starts than a wide step takes, goes byte by byte.
-  while (!found_ && next_ < end) {
-    const void* hit = std::memchr(bytes + next_, kMarker.front(), end - next_);
-    if (hit == nullptr) {
-      next_ = end;
-      break;
+  // A start p has been judged once its 12 bytes have arrived.
+  return limit_ == 0 || taken_ >= limit_ + kMarker.size() - 1;
+}
+
+void HeaderSearch::SearchAcross(std::span<const std::byte> piece) {
+  if (carried_ == 0) return;
+  // The carried bytes and the piece's first ones side by side: every start among the carried
+  // bytes whose 12 bytes are there now.
+  std::array<std::byte, 2 * (kMarker.size() - 1)> window{};
+  std::copy_n(carry_.begin(), carried_, window.begin());
+  const std::size_t added = std::min(piece.size(), kMarker.size() - 1);
+  std::copy_n(piece.begin(), added, window.begin() + static_cast<std::ptrdiff_t>(carried_));
+  const std::size_t filled = carried_ + added;
+  const std::uint64_t first = taken_ - carried_;
+  for (std::size_t s = 0; s < carried_ && s + kMarker.size() <= filled && first + s < limit_; ++s) {
+    if (std::memcmp(window.data() + s, kMarker.data(), kMarker.size()) == 0) {
+      found_ = first + s;
+      return;
     }
-    const auto p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
-    if (std::memcmp(bytes + p, kMarker.data(), kMarker.size()) == 0) {
-      found_ = p;
-      break;
-    }
-    next_ = p + 1;
   }
+}
+
+void HeaderSearch::SearchWithin(std::span<const std::byte> piece) {
+  if (piece.size() < kMarker.size() || taken_ >= limit_) return;
+  const std::size_t starts = static_cast<std::size_t>(
+      std::min<std::uint64_t>(piece.size() - kMarker.size() + 1, limit_ - taken_));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  if (const std::optional<std::size_t> at = FindWithin(bytes, starts, kernel_)) found_ = taken_ + *at;
+}
+
+void HeaderSearch::Carry(std::span<const std::byte> piece) {
+  // The last 11 bytes of all that has arrived hold the starts that are not judged yet.
+  if (piece.size() >= carry_.size()) {
+    std::copy(piece.end() - static_cast<std::ptrdiff_t>(carry_.size()), piece.end(), carry_.begin());
+    carried_ = carry_.size();
+    return;
+  }
+  const std::size_t kept = std::min(carried_, carry_.size() - piece.size());
+  std::copy(carry_.begin() + static_cast<std::ptrdiff_t>(carried_ - kept),
+            carry_.begin() + static_cast<std::ptrdiff_t>(carried_), carry_.begin());
+  std::copy(piece.begin(), piece.end(), carry_.begin() + static_cast<std::ptrdiff_t>(kept));
+  carried_ = kept + piece.size();
+}
+
+void HeaderSearch::Collect(std::span<const std::byte> piece) {
+  // The block starts after the marker, never before this piece: a marker found in it or ending in it.
+  const std::uint64_t begin = *found_ + kMarker.size();
+  const std::uint64_t end = std::min<std::uint64_t>(begin + kHeaderBlockSize, size_);
+  const std::uint64_t from = begin + block_size_;
+  const std::uint64_t to = std::min<std::uint64_t>(end, taken_ + piece.size());
+  if (from >= to) return;
+  const auto skip = static_cast<std::ptrdiff_t>(from - taken_);
+  std::copy_n(piece.begin() + skip, static_cast<std::size_t>(to - from), block_.begin() + static_cast<std::ptrdiff_t>(block_size_));
+  block_size_ += static_cast<std::size_t>(to - from);
 }
 
 std::optional<std::size_t> FindMarker(std::span<const std::byte> image) {
-  MarkerSearch search(image.size());
-  search.Advance(image.data(), image.size());
-  return search.Found();
-}
-
-std::span<const std::byte> HeaderBlock(std::span<const std::byte> image, std::size_t marker) {
-  const std::size_t begin = marker + kMarker.size();
-  return image.subspan(begin, std::min(kHeaderBlockSize, image.size() - begin));
+  HeaderSearch search(image.size());
+  search.Take(image);
+  if (!search.Found()) return std::nullopt;
+  return static_cast<std::size_t>(*search.Found());
 }
 
 HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& charset) {
@@ -209,10 +269,25 @@ HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& 
   return info;
 }
 
+HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset) {
+  if (!search.Found()) return {};
+  return HeaderFromBlock(search.Block(), charset);
+}
+
+HeaderInfo ScanPieces(std::span<const std::byte> image, const std::string& charset,
+                      std::size_t first, std::size_t piece) {
+  HeaderSearch search(image.size());
+  for (std::size_t at = 0, size = std::max<std::size_t>(first, 1); at < image.size();
+       size = std::max<std::size_t>(piece, 1)) {
+    const std::size_t length = std::min(size, image.size() - at);
+    search.Take(image.subspan(at, length));
+    at += length;
+  }
+  return HeaderFromSearch(search, charset);
+}
+
 HeaderInfo ScanBytes(std::span<const std::byte> image, const std::string& charset) {
-  const std::optional<std::size_t> marker = FindMarker(image);
-  if (!marker) return {};
-  return HeaderFromBlock(HeaderBlock(image, *marker), charset);
+  return ScanPieces(image, charset, image.size(), image.size());
 }
 
 }  // namespace orvanta

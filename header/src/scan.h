@@ -12,8 +12,28 @@
 
 namespace orvanta {
 
-// Scans a file image already in memory, decoding the header with the given character set.
+class HeaderSearch;
+
+// Scans bytes already in memory, decoding the header with the given character set.
 HeaderInfo ScanBytes(std::span<const std::byte> image, const std::string& charset);
+
+// Scans bytes that arrive as a first piece of `first` bytes, then in pieces of `piece` bytes.
+HeaderInfo ScanPieces(std::span<const std::byte> image, const std::string& charset,
+                      std::size_t first, std::size_t piece);
+
+// Returns the outcome of a search that is complete.
+HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset);
+
+// How far a file is read: to its size, so that a file that cannot be read whole fails, or only
+// until the header's block is complete.
+enum class ReadExtent { kWholeFile, kUntilHeader };
+
+// Scans the file at `path`, reading as far as `extent` says; throws as ScanHeader does.
+HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent);
+
+// The size of the one buffer a file is read through; tests make it small so that the marker, the
+// block and its line breaks straddle pieces.
+std::size_t& ReadPieceSize();
 
 // Returns the position of the first header marker that the search examines, if any.
 std::optional<std::size_t> FindMarker(std::span<const std::byte> image);

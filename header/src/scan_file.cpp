@@ -1,4 +1,4 @@
-// ScanHeader: loads a file whole and scans the image.
+// ScanHeader: reads a file to its end through one small buffer, searching each piece as it arrives.
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -6,44 +6,58 @@
 #include "scan.h"
 #include "os.h"
 
+#include <algorithm>
 #include <new>
 
 namespace orvanta {
 
 namespace {
 
-HeaderInfo LoadAndScan(std::u16string_view path) {
+// 256 KiB: the piece is searched right after the read has written it, while it is still in the
+// core's own cache (half a megabyte here); 128 KiB to 1 MiB measured the same.
+constexpr std::size_t kDefaultPieceSize = std::size_t{1} << 18;
+
+std::size_t g_piece_size = kDefaultPieceSize;
+
+HeaderInfo ReadAndScan(std::u16string_view path, ReadExtent extent) {
   os::ReadOnlyFile file(path);
   const std::uint64_t size = file.Size();
-  // The image's length is a signed 32-bit count; a larger file is never truncated to fit.
+  // A file of 2 GiB or more is refused before any read, as it was when files were held whole in
+  // a signed 32-bit count; a larger file is never truncated to fit.
   if (size >= (std::uint64_t{1} << 31)) {
     throw EStreamError(u"メモリーストリームを拡張しているときにメモリーが不足しました");
   }
-  const auto length = static_cast<std::size_t>(size);
-  if (length == 0) return {};
+  if (size == 0) return {};
 
-  const os::ImageBuffer image = os::AllocateImage(length);
-  // The search follows the reads so that each piece is examined while it is still cached; the
-  // outcome is the same as searching after the last read, which still has to succeed.
-  MarkerSearch search(length);
-  file.ReadExactly(image.get(), length,
-                   [&](std::size_t arrived) { search.Advance(image.get(), arrived); });
+  const os::ReadBuffer buffer =
+      os::AllocateReadBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, g_piece_size)));
+  HeaderSearch search(size);
+  // Every byte up to the size is read, even after the outcome is known, so that a file that
+  // cannot be read whole fails as it always has.
+  for (std::uint64_t done = 0; done < size;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+    const std::size_t got = file.Read(buffer.get(), wanted);
+    if (!search.Complete()) search.Take({buffer.get(), got});
+    done += got;
+    if (extent == ReadExtent::kUntilHeader && search.Complete()) break;
+  }
   file.Close();
-
-  const std::optional<std::size_t> marker = search.Found();
-  if (!marker) return {};
-  return HeaderFromBlock(HeaderBlock({image.get(), length}, *marker), AnsiCodePage());
+  return HeaderFromSearch(search, AnsiCodePage());
 }
 
 }  // namespace
 
-HeaderInfo ScanHeader(std::u16string_view path) {
+std::size_t& ReadPieceSize() { return g_piece_size; }
+
+HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent) {
   try {
-    return LoadAndScan(path);
+    return ReadAndScan(path, extent);
   } catch (const std::bad_alloc&) {
     // Wherever memory ran out, building a message included, the caller hears the same.
     throw EOutOfMemory();
   }
 }
+
+HeaderInfo ScanHeader(std::u16string_view path) { return ScanFile(path, ReadExtent::kWholeFile); }
 
 }  // namespace orvanta

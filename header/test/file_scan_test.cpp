@@ -1,4 +1,5 @@
 // Scanning real files: what is the same on every system.
+#include "scan.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,19 @@ TEST_F(FileScanTest, ReadsTheWholeFileAndScansIt) {
   EXPECT_EQ(ScanHeader(Write("short.ai", kHeader.substr(0, 30))), HeaderInfo{});
 }
 
-TEST_F(FileScanTest, FindsAMarkerThatStraddlesTwoReads) {
-  // Reads come in pieces of 512 KiB (POSIX) or 1 MiB (Windows); the marker starts 5 bytes before
-  // a piece ends.
-  for (const std::size_t piece : {std::size_t{1} << 19, std::size_t{1} << 20}) {
-    std::string content(piece - 7, '\xAB');
-    content += "%!" + kHeader + std::string(2 * piece, 'z');
-    EXPECT_EQ(ScanHeader(Write("big.ai", content)), kExpected) << piece;
+TEST_F(FileScanTest, FindsTheHeaderWhereverPiecesOfTheReadEnd) {
+  // The marker, its block and the line breaks in it straddle the boundaries of the reads' pieces
+  // at every offset; the default piece, too.
+  const std::size_t saved = ReadPieceSize();
+  for (const std::size_t piece : {std::size_t{16}, std::size_t{37}, saved}) {
+    ReadPieceSize() = piece;
+    for (std::size_t before = 0; before < 40; ++before) {
+      const std::size_t lead = piece > 40 ? piece - before : before;
+      const std::string content = std::string(lead, '\xAB') + "%!" + kHeader + std::string(100, 'z');
+      EXPECT_EQ(ScanHeader(Write("big.ai", content)), kExpected) << piece << ", " << lead;
+    }
   }
+  ReadPieceSize() = saved;
 }
 
 TEST(BundledSamples, GiveTheirHeadersTexts) {

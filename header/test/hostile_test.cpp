@@ -1,6 +1,7 @@
 // Loading files that change under the reader, that another user owns, that are large, or that
 // are not regular files at all.
 #include "os.h"
+#include "scan.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,16 +63,23 @@ ssize_t ReadThenChange(int fd, void* buffer, std::size_t size) {
   return got;
 }
 
-// Runs each test in a fresh folder under the C locale, with the real system calls.
+// The size of the reads' one buffer in these tests, so that a file is read in many pieces.
+const std::size_t kPiece = 4096;
+
+// Runs each test in a fresh folder under the C locale, with the real system calls and pieces of
+// kPiece bytes.
 class HostileFileTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = os::Calls();
+    saved_piece_ = ReadPieceSize();
+    ReadPieceSize() = kPiece;
     ::setenv("LC_ALL", "C", 1);
     g_delivered = 0;
   }
   void TearDown() override {
     os::Calls() = saved_;
+    ReadPieceSize() = saved_piece_;
     g_change = nullptr;
     ::unsetenv("LC_ALL");
   }
@@ -79,11 +87,10 @@ class HostileFileTest : public testing::Test {
   fs::path Write(const std::string& name, const std::string& content) { return folder_.Write(name, content); }
 
   os::SystemCalls saved_{};
+  std::size_t saved_piece_ = 0;
   test::TemporaryFolder folder_{"orvanta-hostile"};
   const fs::path dir_ = folder_.Path();
 };
-
-const std::size_t kPiece = std::size_t{1} << 19;
 
 TEST_F(HostileFileTest, AFileTruncatedWhileBeingReadIsAReadError) {
   // The header lies beyond the point the file is cut back to, so garbage could only come from
@@ -155,16 +162,16 @@ TEST_F(HostileFileTest, AFileOnlyItsOwnerMayReadIsAnOpenFailureForAnotherUser) {
 }
 
 TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
-  // 24 MiB: large enough for the image's pages to be faulted in before the reads; the marker
-  // straddles two reads well past the first 16 MiB.
-  const std::size_t at = 40 * kPiece - 5;
+  // 24 MiB in the program's own pieces; the marker straddles two reads well past the first 16 MiB.
+  const std::size_t piece = ReadPieceSize() = saved_piece_;
+  const std::size_t at = 80 * piece - 5;
   std::string content(at, '\xAB');
   content += "%!" + kHeader;
-  content.resize(48 * kPiece, 'z');
+  content.resize(96 * piece, 'z');
   EXPECT_EQ(ScanHeader(NativePath(Write("large.eps", content))), kExpected);
   // Near-misses that pass the quick test of the first and last byte, all the way through.
   std::string near_misses;
-  while (near_misses.size() < 48 * kPiece) near_misses += "PS-adobe-3.0";
+  while (near_misses.size() < 96 * piece) near_misses += "PS-adobe-3.0";
   EXPECT_EQ(ScanHeader(NativePath(Write("near-misses.eps", near_misses))), HeaderInfo{});
 }
 

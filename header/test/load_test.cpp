@@ -1,5 +1,6 @@
 // Loading real files: the whole-file read, its failures and their messages.
 #include "os.h"
+#include "scan.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -42,10 +44,12 @@ class LoadTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = os::Calls();
+    saved_piece_ = ReadPieceSize();
     ::setenv("LC_ALL", "C", 1);
   }
   void TearDown() override {
     os::Calls() = saved_;
+    ReadPieceSize() = saved_piece_;
     ::unsetenv("LC_ALL");
   }
 
@@ -56,6 +60,7 @@ class LoadTest : public testing::Test {
   }
 
   os::SystemCalls saved_{};
+  std::size_t saved_piece_ = 0;
   test::TemporaryFolder folder_{"orvanta-load"};
   const fs::path dir_ = folder_.Path();
 };
@@ -74,27 +79,69 @@ TEST_F(LoadTest, RetriesInterruptedReads) {
   EXPECT_GT(interruptions, 20);
 }
 
-TEST_F(LoadTest, TheImageStartsOnABoundary) {
-  // malloc puts a large block 16 bytes past a page boundary; the image must not start there,
-  // and a large one starts on a page of its own.
+TEST_F(LoadTest, AFileOfAnySizeIsReadThroughOneSmallBufferOnABoundary) {
+  // malloc puts a large block 16 bytes past a page boundary; the buffer must not start there.
+  // However large the file, the one buffer is at most a piece, and every read fills it.
   static std::vector<std::uintptr_t> destinations;
+  static std::vector<std::size_t> allocations;
   os::Calls().read = [](int fd, void* buffer, std::size_t size) {
     destinations.push_back(reinterpret_cast<std::uintptr_t>(buffer));
     return ::read(fd, buffer, size);
   };
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const struct {
-    std::size_t size;
-    std::uintptr_t boundary;
-  } cases[] = {{100, 64}, {std::size_t{1} << 20, 64}, {std::size_t{3} << 20, 64},
-               {std::size_t{16} << 20, page}};
-  for (const auto& c : cases) {
+  os::Calls().allocate = [](std::size_t size) {
+    allocations.push_back(size);
+    return std::malloc(size);
+  };
+  const std::size_t piece = ReadPieceSize();
+  for (const std::size_t size : {std::size_t{100}, piece - 1, piece + 1, std::size_t{24} << 20}) {
     destinations.clear();
-    const fs::path path = Write("sized.ai", "%!" + kHeader + std::string(c.size, 'x'));
-    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected) << c.size;
+    allocations.clear();
+    const fs::path path = Write("sized.ai", "%!" + kHeader + std::string(size, 'x'));
+    EXPECT_EQ(ScanHeader(NativePath(path)), kExpected) << size;
+    ASSERT_EQ(allocations.size(), 1u) << size;
+    EXPECT_LE(allocations[0], std::min(size + 2 + kHeader.size(), piece) + 63) << size;
     ASSERT_FALSE(destinations.empty());
-    EXPECT_EQ(destinations.front() % c.boundary, 0u) << c.size;
+    EXPECT_EQ(destinations.front() % 64, 0u) << size;
+    EXPECT_EQ(std::count(destinations.begin(), destinations.end(), destinations.front()),
+              static_cast<std::ptrdiff_t>(destinations.size())) << size;
   }
+}
+
+// How many bytes the reads delivered, and the read call that fails (0: none).
+std::size_t g_bytes_read = 0;
+int g_reads = 0;
+int g_failing_read = 0;
+ssize_t CountingRead(int fd, void* buffer, std::size_t size) {
+  if (++g_reads == g_failing_read) {
+    errno = EIO;
+    return -1;
+  }
+  const ssize_t got = ::read(fd, buffer, size);
+  if (got > 0) g_bytes_read += static_cast<std::size_t>(got);
+  return got;
+}
+
+TEST_F(LoadTest, TheFileIsReadToItsEndAfterTheHeaderAndAFailureThereIsAReadError) {
+  ReadPieceSize() = 37;
+  const std::string content = "%!" + kHeader + std::string(1000, 'x');
+  const std::u16string path = NativePath(Write("logo.ai", content));
+  g_bytes_read = 0;
+  g_reads = 0;
+  g_failing_read = 0;
+  os::Calls().read = CountingRead;
+  EXPECT_EQ(ScanHeader(path), kExpected);
+  EXPECT_EQ(g_bytes_read, content.size());
+  // The last read, long after the header, fails.
+  const int reads = g_reads;
+  g_reads = 0;
+  g_failing_read = reads;
+  EXPECT_TRUE(test::Raises<EReadError>([&] { ScanHeader(path); }, u"ストリームからの読み取りエラー"));
+  // Reading only until the header's block is complete neither reads on nor notices it.
+  g_reads = 0;
+  g_bytes_read = 0;
+  EXPECT_EQ(ScanFile(path, ReadExtent::kUntilHeader), kExpected);
+  EXPECT_EQ(g_bytes_read, 37u * 3);  // the marker is at 4, its block ends at byte 96
+  EXPECT_LT(g_reads, reads);
 }
 
 // Counts opens and closes so that every path can be checked to close what it opened.

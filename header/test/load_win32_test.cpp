@@ -1,5 +1,6 @@
 // Loading real files on Windows: share modes, the system's error texts, paths and the code page.
 #include "os.h"
+#include "scan.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -105,6 +107,44 @@ TEST_F(WindowsLoadTest, FailedOrEmptyReadsAreReadErrors) {
   };
   EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"ストリームからの読み取りエラー");
   EXPECT_THROW(ScanHeader(path), EReadError);
+}
+
+// What the reads delivered and where to, and the read call that fails (0: none).
+std::size_t g_bytes_read = 0;
+int g_reads = 0;
+int g_failing_read = 0;
+std::vector<void*> g_destinations;
+int CountingReadFile(void* file, void* buffer, unsigned long size, unsigned long* got) {
+  g_destinations.push_back(buffer);
+  if (++g_reads == g_failing_read) {
+    *got = 0;
+    ::SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  }
+  const BOOL ok = ::ReadFile(file, buffer, size, got, nullptr);
+  g_bytes_read += *got;
+  return ok;
+}
+
+TEST_F(WindowsLoadTest, TheFileIsReadToItsEndThroughOneBufferAndAFailureAfterTheHeaderIsAReadError) {
+  const std::size_t saved_piece = ReadPieceSize();
+  ReadPieceSize() = 37;
+  const std::string content = "%!" + kHeader + std::string(1000, 'x');
+  const std::u16string path = NativePath(Write("logo.ai", content));
+  g_bytes_read = 0;
+  g_reads = 0;
+  g_failing_read = 0;
+  g_destinations.clear();
+  os::Calls().readFile = CountingReadFile;
+  EXPECT_EQ(ScanHeader(path), kExpected);
+  EXPECT_EQ(g_bytes_read, content.size());
+  EXPECT_EQ(std::count(g_destinations.begin(), g_destinations.end(), g_destinations.front()),
+            static_cast<std::ptrdiff_t>(g_destinations.size()));
+  // The last read, long after the header, fails.
+  g_failing_read = g_reads;
+  g_reads = 0;
+  EXPECT_EQ(FailureMessage([&] { ScanHeader(path); }), u"ストリームからの読み取りエラー");
+  ReadPieceSize() = saved_piece;
 }
 
 TEST_F(WindowsLoadTest, NoMemoryIsOutOfMemory) {

@@ -32,9 +32,34 @@ std::string Filler(std::size_t n) { return std::string(n, 'x'); }
 
 class FindMarkerTest : public testing::TestWithParam<SearchCase> {};
 
+// The piece sizes every table runs with after a first piece of every size: together they put a
+// boundary at every offset of the marker, its block and the line breaks in it.
+constexpr std::size_t kPieceSizes[] = {1, 16, 37, SIZE_MAX};
+
+// Feeds `image` to a search as a first piece of `first` bytes, then pieces of `piece` bytes.
+std::optional<std::uint64_t> FindInPieces(const std::vector<std::byte>& image, std::size_t first,
+                                          std::size_t piece, SearchKernel kernel) {
+  HeaderSearch search(image.size(), kernel);
+  for (std::size_t at = 0, size = first; at < image.size(); size = piece) {
+    const std::size_t length = std::min(size, image.size() - at);
+    search.Take(std::span(image).subspan(at, length));
+    at += length;
+  }
+  return search.Found();
+}
+
 TEST_P(FindMarkerTest, FindsTheFirstMarkerBeforeTheTailMargin) {
   const std::vector<std::byte> image = Bytes(GetParam().image);
   EXPECT_EQ(FindMarker(image), GetParam().marker);
+  const std::optional<std::uint64_t> expected(GetParam().marker);
+  for (const SearchKernel kernel : AvailableKernels()) {
+    for (std::size_t first = 1; first <= image.size(); ++first) {
+      for (const std::size_t piece : kPieceSizes) {
+        ASSERT_EQ(FindInPieces(image, first, piece, kernel), expected)
+            << "first piece " << first << ", then " << piece << ", kernel " << static_cast<int>(kernel);
+      }
+    }
+  }
 }
 
 const std::string kMarkerText = "PS-Adobe-3.0";
@@ -89,15 +114,33 @@ TEST_P(MarkerSearchTest, AgreesWithThePlainRuleWhenFedInRandomPieces) {
     }
     const std::optional<std::size_t> expected = ReferenceFind(image);
     ASSERT_EQ(FindMarker(image), expected) << "round " << round;
+    // The outcome is settled once the block has arrived, or once the last start that may be
+    // examined has its 12 bytes; not before.
+    const std::size_t settled = expected ? std::min(*expected + 92, size) : size > 30 ? size - 19 : 0;
+    const std::vector<std::byte> block =
+        expected ? std::vector<std::byte>(image.begin() + static_cast<long>(*expected + 12),
+                                          image.begin() + static_cast<long>(settled))
+                 : std::vector<std::byte>{};
 
-    MarkerSearch search(size, GetParam());
-    std::size_t available = 0;
-    while (available < size) {
-      available = std::min(size, available + 1 + random() % (random() % 4 == 0 ? 300 : 20));
-      search.Advance(image.data(), available);
+    HeaderSearch search(size, GetParam());
+    ASSERT_EQ(search.Complete(), settled == 0) << "round " << round;
+    std::size_t taken = 0;
+    while (taken < size) {
+      // Each piece in a buffer of its own, gone before the next arrives.
+      const std::size_t piece =
+          std::min<std::size_t>(size - taken, random() % (random() % 4 == 0 ? 300 : 20));
+      const std::vector<std::byte> copy(image.begin() + static_cast<long>(taken),
+                                        image.begin() + static_cast<long>(taken + piece));
+      search.Take(copy);
+      taken += piece;
+      ASSERT_EQ(search.Complete(), taken >= settled) << "round " << round << ", " << taken << " taken";
+      if (expected && taken >= *expected + 12) {
+        ASSERT_EQ(search.Found(), expected) << "round " << round;
+      }
     }
-    search.Advance(image.data(), size);
     ASSERT_EQ(search.Found(), expected) << "round " << round;
+    const auto got = search.Block();
+    ASSERT_EQ(std::vector<std::byte>(got.begin(), got.end()), block) << "round " << round;
   }
 }
 
@@ -150,6 +193,12 @@ class ScanBytesTest : public testing::TestWithParam<BlockCase> {};
 TEST_P(ScanBytesTest, DerivesTheTwoTexts) {
   const std::vector<std::byte> image = Bytes("%!" + kMarkerText + GetParam().afterMarker);
   EXPECT_EQ(ScanBytes(image, kLatin1), GetParam().expected);
+  for (std::size_t first = 1; first <= image.size(); ++first) {
+    for (const std::size_t piece : kPieceSizes) {
+      ASSERT_EQ(ScanPieces(image, kLatin1, first, piece), GetParam().expected)
+          << "first piece " << first << ", then " << piece;
+    }
+  }
 }
 
 const std::string kCreator = "%%Creator: Adobe Illustrator(R) 24.0";
