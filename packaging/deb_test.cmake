@@ -1,11 +1,15 @@
-# Builds the Debian package into a fresh folder and checks its fields, its files and its orvanta-scan.
-# Variables: CPACK, CONFIG (the build's CPackConfig.cmake), OUT, EXAMPLES, VERSION, WITH_APP.
+# Builds the Debian source and binary packages of this tree the Debian way (debian_build.sh, its
+# suites left out: they are this build's own) and checks the package's fields, its files and its
+# orvanta-scan. Variables: SOURCE_DIR, OUT, EXAMPLES, VERSION.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${OUT}")
-execute_process(COMMAND "${CPACK}" -G DEB --config "${CONFIG}" -B "${OUT}"
+cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+set(ENV{DEB_BUILD_OPTIONS} "nocheck parallel=${processors}")
+set(ENV{DEB_BUILD_PROFILES} nocheck)
+execute_process(COMMAND bash "${SOURCE_DIR}/packaging/debian_build.sh" "${SOURCE_DIR}" "${OUT}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed (${status}):\n${output}")
+  message(FATAL_ERROR "the Debian build failed (${status}):\n${output}")
 endif()
 file(GLOB debs "${OUT}/orvanta_${VERSION}_*.deb")
 list(LENGTH debs count)
@@ -28,11 +32,8 @@ field(Depends depends)
 if(NOT package STREQUAL "orvanta" OR NOT version STREQUAL VERSION)
   message(FATAL_ERROR "package ${package} version ${version}")
 endif()
-# The dependencies come from the binaries: the C++ runtime always, Qt when the window is in.
-set(needed libc6 libstdc++6)
-if(WITH_APP)
-  list(APPEND needed libqt6widgets6 libqt6gui6 libqt6core6)
-endif()
+# The dependencies come from the binaries: the C++ runtime and Qt.
+set(needed libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6)
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
 foreach(package IN LISTS needed)
@@ -50,10 +51,10 @@ set(expected
   ./usr/share/icons/hicolor/scalable/apps/orvanta.svg
   ./usr/share/man/man1/orvanta-scan.1.gz
   ./usr/share/doc/orvanta/copyright
-  ./usr/share/doc/orvanta/changelog.gz)
-if(WITH_APP)
-  list(APPEND expected ./usr/bin/orvanta ./usr/share/man/man1/orvanta.1.gz)
-endif()
+  ./usr/share/doc/orvanta/changelog.gz
+  ./usr/share/doc/orvanta/examples/sample.ai
+  ./usr/bin/orvanta
+  ./usr/share/man/man1/orvanta.1.gz)
 foreach(file IN LISTS expected)
   string(FIND "${contents}" " ${file}\n" at)
   if(at EQUAL -1)
@@ -69,4 +70,14 @@ set(want "{\"path\":\"${EXAMPLES}/sample.eps\",\"found\":true,\"fileVersion\":\"
 if(NOT status EQUAL 0 OR NOT output STREQUAL want)
   message(FATAL_ERROR "packaged orvanta-scan: status ${status}\n${output}${errors}\nwanted:\n${want}")
 endif()
+# The programs are hardened in full: linked with immediate binding, read-only relocations, and
+# built with the fortified functions.
+foreach(program IN ITEMS orvanta-scan orvanta)
+  execute_process(COMMAND readelf --dynamic --program-headers --wide "${OUT}/root/usr/bin/${program}"
+    OUTPUT_VARIABLE elf)
+  execute_process(COMMAND readelf --dyn-syms --wide "${OUT}/root/usr/bin/${program}" OUTPUT_VARIABLE symbols)
+  if(NOT elf MATCHES "GNU_RELRO" OR NOT elf MATCHES "BIND_NOW" OR NOT symbols MATCHES "__[a-z_]+_chk@")
+    message(FATAL_ERROR "${program} is not hardened:\n${elf}")
+  endif()
+endforeach()
 message(STATUS "${debs}: Depends: ${depends}")

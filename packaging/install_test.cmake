@@ -14,17 +14,27 @@ set(expected
   share/metainfo/org.orvanta.orvanta.metainfo.xml
   share/icons/hicolor/32x32/apps/orvanta.png
   share/icons/hicolor/scalable/apps/orvanta.svg
-  share/man/man1/orvanta-scan.1.gz
-  share/doc/orvanta/copyright
-  share/doc/orvanta/changelog.gz)
+  share/man/man1/orvanta-scan.1)
 if(WITH_APP)
-  list(APPEND expected bin/orvanta share/man/man1/orvanta.1.gz)
+  list(APPEND expected bin/orvanta share/man/man1/orvanta.1)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The development files are a component of their own, which a package of the programs leaves out.
+file(GLOB_RECURSE package_config "${PREFIX}/lib*/orvantaConfig.cmake")
+if(NOT EXISTS "${PREFIX}/include/orvanta/header.h" OR NOT package_config)
+  message(FATAL_ERROR "the development files are not installed")
+endif()
+file(REMOVE_RECURSE "${PREFIX}.programs")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}.programs" --component Unspecified
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB_RECURSE development RELATIVE "${PREFIX}.programs" "${PREFIX}.programs/include/*" "${PREFIX}.programs/lib*/*")
+if(NOT status EQUAL 0 OR development OR NOT EXISTS "${PREFIX}.programs/bin/orvanta-scan")
+  message(FATAL_ERROR "the programs' component (${status}) holds development files: ${development}\n${output}")
+endif()
 
 # The hicolor folder name promises the size: the PNG's header must say 32 by 32.
 file(READ "${PREFIX}/share/icons/hicolor/32x32/apps/orvanta.png" png_header LIMIT 24 HEX)
