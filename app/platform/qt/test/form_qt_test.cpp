@@ -1,5 +1,5 @@
-// The application shell: the main window's controls and properties, the boxes and the style.
-#include "failure_texts.h"
+// What the window does on Qt beyond the layer's contract: the labels' ink, the window's place and
+// icon, focus, the boxes' layout, accessibility and the application's run.
 #include "form_tables.h"
 #include "modal_watcher_qt.h"
 #include "support_qt.h"
@@ -28,50 +28,18 @@ class FormTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void boxesOfTheControlTable_data();
-  void boxesOfTheControlTable();
   void labelsAreWholeAtTheDesignSize_data();
   void labelsAreWholeAtTheDesignSize();
   void windowProperties();
-  void statusLineFollowsTheWindowsWidth();
   void tabOrderAndFirstFocus();
-  void timerIsOffAtStart();
-  void timerKeepsItsDueTimeWhenArmedAgain();
-  void timerRefusedBySystemIsOutOfResources();
-  void missingControlIsAReadError();
-  void errorBoxText_data();
-  void errorBoxText();
-  void errorBoxShowsTheFailure();
-  void messageBoxHasOneOkButton();
+  void errorBoxShowsPlainText();
+  void messageBoxIsCentredWithOkForEnterAndEsc();
   void messageBoxTextStandsInTheMiddle();
   void boxesAreNamedByTheirLabels_data();
   void boxesAreNamedByTheirLabels();
   void statusLineIsReadByItsText();
-  void styleIsFoundInAnyLetterCase();
-  void missingStyleSaysSoAndKeepsTheSystemLook();
   void startUpCreatesTheFormThenRunsUntilClosed();
 };
-
-void FormTest::boxesOfTheControlTable_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QRect>("geometry");
-  for (const EditDesign& edit : kEditDesigns) {
-    const DesignedRect& r = edit.rect;
-    QTest::newRow(edit.name) << QString::fromUtf8(edit.name) << QRect(r.x, r.y, r.width, r.height);
-  }
-}
-
-void FormTest::boxesOfTheControlTable() {
-  QFETCH(QString, name);
-  QFETCH(QRect, geometry);
-  const auto form = CreateMainForm();
-  auto* edit = WindowOf(*form)->findChild<QLineEdit*>(name);
-  QVERIFY(edit != nullptr);
-  QCOMPARE(edit->geometry(), geometry);
-  QVERIFY(edit->isReadOnly());
-  QVERIFY(edit->text().isEmpty());
-  QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
-}
 
 namespace {
 
@@ -150,39 +118,17 @@ void FormTest::labelsAreWholeAtTheDesignSize() {
 void FormTest::windowProperties() {
   const auto form = CreateMainForm();
   QWidget* window = WindowOf(*form);
-  QCOMPARE(window->windowTitle(), u"Illustrator®ファイルのファイルバージョン確認"_qs);
-  QCOMPARE(form->Caption(), u"Illustrator®ファイルのファイルバージョン確認");
-  QCOMPARE(window->size(), QSize(621, 127));
+  QCOMPARE(window->windowTitle(), Q(form->Caption()));
   QVERIFY(!window->testAttribute(Qt::WA_Moved));  // placed by the window system
-  const Qt::WindowFlags flags = window->windowFlags();
-  QVERIFY(flags & Qt::WindowSystemMenuHint);
-  QVERIFY(flags & Qt::WindowCloseButtonHint);
-  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-  QVERIFY(window->minimumSize() != window->maximumSize());  // resizable
-  QCOMPARE(window->font().family(), u"Tahoma"_qs);
-  QCOMPARE(window->font().pixelSize(), 11);
   QVERIFY(!window->windowIcon().isNull());
   QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
-  QVERIFY(!window->isVisible());
 
   auto* bar = ChildOf<QStatusBar>(*form, "StatusBar1");
   QVERIFY(bar != nullptr);
   QCOMPARE(bar->geometry(), QRect(0, 108, 621, 19));
   QCOMPARE(bar->currentMessage(), Q(PromptText));
-  QCOMPARE(form->StatusBar1.SimpleText(), PromptText);
   QVERIFY(bar->isSizeGripEnabled());
   QCOMPARE(bar->font(), QApplication::font());
-}
-
-void FormTest::statusLineFollowsTheWindowsWidth() {
-  const auto form = CreateMainForm();
-  QWidget* window = WindowOf(*form);
-  form->Show();
-  QVERIFY(QTest::qWaitForWindowExposed(window));
-  window->resize(800, 200);
-  QCOMPARE(ChildOf<QStatusBar>(*form, "StatusBar1")->geometry(), QRect(0, 181, 800, 19));
-  QCOMPARE(ChildOf<QLineEdit>(*form, "E_fn")->geometry(), QRect(185, 8, 429, 21));
 }
 
 void FormTest::tabOrderAndFirstFocus() {
@@ -190,6 +136,7 @@ void FormTest::tabOrderAndFirstFocus() {
   auto* fn = ChildOf<QLineEdit>(*form, "E_fn");
   auto* ver = ChildOf<QLineEdit>(*form, "E_Ver");
   auto* creator = ChildOf<QLineEdit>(*form, "E_Creator");
+  for (QLineEdit* box : {fn, ver, creator}) QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
   QCOMPARE(fn->nextInFocusChain(), ver);
   QCOMPARE(ver->nextInFocusChain(), creator);
 
@@ -207,95 +154,18 @@ void FormTest::tabOrderAndFirstFocus() {
   QVERIFY(creator->text().isEmpty());
 }
 
-void FormTest::timerIsOffAtStart() {
-  const auto form = CreateMainForm();
-  QVERIFY(!form->Timer1.Enabled());
-  QCOMPARE(form->Timer1.Interval(), 50);
-}
-
-void FormTest::timerKeepsItsDueTimeWhenArmedAgain() {
-  const auto form = CreateMainForm();
-  int ticks = 0;
-  form->Timer1.OnTimer = [&](TObject*) { ++ticks; };
-  form->Timer1.SetEnabled(true);
-  // Let the tick fall due without handling events, then arm again: the due tick still comes.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (elapsed.elapsed() < 80) {
-  }
-  form->Timer1.SetEnabled(true);
-  QCoreApplication::processEvents();
-  QCOMPARE(ticks, 1);
-  form->Timer1.SetEnabled(false);
-  QTest::qWait(120);
-  QCOMPARE(ticks, 1);
-}
-
-void FormTest::missingControlIsAReadError() {
-  const auto form = CreateMainForm();
-  try {
-    const TLabel label(*form, "Label9");
-    QFAIL("no failure");
-  } catch (const EReadError& error) {
-    QCOMPARE(Q(error.Message()), u"コントロール Label9 がフォームにありません"_qs);
-  }
-  // A control of another kind is not taken for the one asked for.
-  try {
-    const TEdit edit(*form, "Label1");
-    QFAIL("no failure");
-  } catch (const EReadError& error) {
-    QCOMPARE(Q(error.Message()), u"コントロール Label1 がフォームにありません"_qs);
-  }
-}
-
-void FormTest::timerRefusedBySystemIsOutOfResources() {
-  const auto form = CreateMainForm();
-  form->Timer1.SetInterval(-1);  // a period the system refuses
-  try {
-    form->Timer1.SetEnabled(true);
-    QFAIL("no failure");
-  } catch (const EOutOfResources& error) {
-    QCOMPARE(Q(error.Message()), u"タイマーを取得できません"_qs);
-  }
-  QVERIFY(!form->Timer1.Enabled());
-}
-
-void FormTest::errorBoxText_data() {
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("shown");
-  for (const ErrorBoxTextCase& c : kErrorBoxTextCases) QTest::newRow(c.name) << Q(c.message) << Q(c.shown);
-}
-
-void FormTest::errorBoxText() {
-  QFETCH(QString, message);
-  QFETCH(QString, shown);
-  QCOMPARE(Q(ErrorBoxText(U(message))), shown);
-}
-
-void FormTest::errorBoxShowsTheFailure() {
+void FormTest::errorBoxShowsPlainText() {
   ModalWatcher watcher;
-  Application->ShowException(EOutOfResources(u"タイマーを取得できません"));
   Application->ShowException(EFOpenError(u"<b>not markup</b>"));
-  Application->ShowException(EReadError(u""));
-  QCOMPARE(watcher.Seen().size(), 3u);
-  const BoxSeen& box = watcher.Seen()[0];
-  QCOMPARE(box.caption, u"Orvanta"_qs);
-  QCOMPARE(box.text, u"タイマーを取得できません."_qs);
-  QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.buttons, QStringList{u"OK"_qs});
-  QCOMPARE(watcher.Seen()[1].textFormat, Qt::PlainText);
-  QCOMPARE(watcher.Seen()[2].text, QString());
+  QCOMPARE(watcher.Seen().size(), 1u);
+  QCOMPARE(watcher.Seen()[0].textFormat, Qt::PlainText);
 }
 
-void FormTest::messageBoxHasOneOkButton() {
+void FormTest::messageBoxIsCentredWithOkForEnterAndEsc() {
   ModalWatcher watcher;
   ShowMessage(kRefusalMessage);
   QCOMPARE(watcher.Seen().size(), 1u);
   const BoxSeen& box = watcher.Seen()[0];
-  QCOMPARE(box.caption, u"Orvanta"_qs);
-  QCOMPARE(box.text, Q(kRefusalMessage));
-  QCOMPARE(box.icon, QMessageBox::NoIcon);
-  QCOMPARE(box.buttons, QStringList{u"OK"_qs});
   QCOMPARE(box.defaultButton, u"OK"_qs);
   QCOMPARE(box.escapeButton, u"OK"_qs);
   QCOMPARE(box.textFormat, Qt::PlainText);
@@ -354,34 +224,6 @@ void FormTest::statusLineIsReadByItsText() {
   QCOMPARE(accessible->text(QAccessible::Name), Q(PromptText));
   form->StatusBar1.SetSimpleText(u"検索中");
   QCOMPARE(accessible->text(QAccessible::Name), u"検索中"_qs);
-}
-
-void FormTest::styleIsFoundInAnyLetterCase() {
-  qApp->setStyleSheet(QString());
-  ModalWatcher watcher;
-  QVERIFY(TStyleManager::TrySetStyle(u"aqua LIGHT slate"));
-  QVERIFY(watcher.Seen().empty());
-  QVERIFY(qApp->styleSheet().startsWith(u"/* Aqua Light Slate */"_qs));
-  // The sheet reaches the widgets: a box takes its background from it.
-  const auto form = CreateMainForm();
-  ChildOf<QLineEdit>(*form, "E_fn")->ensurePolished();
-  QCOMPARE(ChildOf<QLineEdit>(*form, "E_fn")->palette().color(QPalette::Base), QColor(0xfb, 0xfd, 0xfe));
-  qApp->setStyleSheet(QString());
-}
-
-void FormTest::missingStyleSaysSoAndKeepsTheSystemLook() {
-  qApp->setStyleSheet(QString());
-  ModalWatcher watcher;
-  QVERIFY(!TStyleManager::TrySetStyle(u"Aqua Light"));
-  QCOMPARE(watcher.Seen().size(), 1u);
-  const BoxSeen& box = watcher.Seen()[0];
-  QCOMPARE(box.caption, u"エラー"_qs);
-  QCOMPARE(box.text, u"スタイル 'Aqua Light' が見つかりません"_qs);
-  QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.buttons, QStringList{u"閉じる(&C)"_qs});
-  QVERIFY(qApp->styleSheet().isEmpty());
-  QVERIFY(!TStyleManager::TrySetStyle(u"Aqua Light", false));
-  QCOMPARE(watcher.Seen().size(), 1u);
 }
 
 namespace {

@@ -1,7 +1,5 @@
-// The boxes on Win32: the error box and its text rule, the message box, the style, the guard,
-// the last-resort box, and the real program as a user starts it.
-#include "failure_texts.h"
-#include "form_tables.h"
+// The boxes on Win32: the message box's keys, place and owner, the guard, the last-resort box,
+// and the real program as a user starts it.
 #include "support_win32.h"
 
 #include <orvanta/header.h>
@@ -24,17 +22,6 @@ using namespace orvanta::test;
 
 namespace {
 
-class Win32BoxesErrorText : public testing::TestWithParam<ErrorBoxTextCase> {};
-
-TEST_P(Win32BoxesErrorText, GetsAFullStopAfterACodeUnitAboveIt) {
-  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, Win32BoxesErrorText,
-    testing::ValuesIn(kErrorBoxTextCases),
-    test::CaseName());
-
 RECT WorkArea() {
   RECT area{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -47,29 +34,12 @@ bool CentredOn(const RECT& box, const RECT& area) {
   return std::abs(dx) <= 4 && std::abs(dy) <= 4;
 }
 
-TEST(Win32Boxes, ErrorBoxShowsTheFailureWithTheTitle) {
-  BoxWatcher watcher;
-  Application->ShowException(EOutOfResources(u"タイマーを取得できません"));
-  Application->ShowException(EReadError(u""));
-  const std::vector<BoxSeen> seen = watcher.Seen();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].caption, u"Orvanta");
-  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{u"タイマーを取得できません."});
-  EXPECT_TRUE(seen[0].icon);
-  EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"OK"});
-  EXPECT_TRUE(seen[1].texts.empty());
-}
-
-TEST(Win32Boxes, MessageBoxHasOneOkButtonNoIconAndIsCentred) {
+TEST(Win32Boxes, MessageBoxClosesWithEscHasOkAsDefaultAndIsCentred) {
   // Answered with the cancel command, as Esc gives it: the box still closes.
   BoxWatcher watcher(IDCANCEL);
   ShowMessage(kRefusalMessage);
   const std::vector<BoxSeen> seen = watcher.Seen();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].caption, u"Orvanta");
-  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{std::u16string(kRefusalMessage)});
-  EXPECT_FALSE(seen[0].icon);
-  EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"OK"});
   EXPECT_EQ(seen[0].defaultButton, u"OK");
   EXPECT_TRUE(CentredOn(seen[0].frame, WorkArea()))
       << seen[0].frame.left << "," << seen[0].frame.top << " " << seen[0].frame.right << "," << seen[0].frame.bottom;
@@ -162,50 +132,6 @@ TEST(Win32Boxes, FailureOfAMessageOrATickReachesTheErrorBox) {
   ASSERT_TRUE(PumpUntil([&] { return watcher.Count() == 2; }));
   EXPECT_EQ(watcher.Seen()[1].texts, std::vector<std::u16string>{u"tick."});
   EXPECT_EQ(form.runs, 1);
-}
-
-TEST(Win32Boxes, StyleIsFoundInAnyLetterCase) {
-  BoxWatcher watcher;
-  win32::ActiveTheme() = {};
-  EXPECT_TRUE(TStyleManager::TrySetStyle(u"aqua LIGHT slate"));
-  PumpFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(watcher.Count(), 0u);
-  EXPECT_TRUE(win32::ActiveTheme().active);
-  EXPECT_EQ(win32::ActiveTheme().window, RGB(0xe9, 0xee, 0xf2));
-  // A form made now paints its boxes in the style.
-  auto form = CreateMainForm();
-  ::HWND edit = win32::FormWindow::FromHandle(form->Handle())->Control("E_fn", L"EDIT");
-  HDC dc = GetDC(edit);
-  const auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageW(WindowOf(*form), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
-  EXPECT_EQ(GetBkColor(dc), RGB(0xfb, 0xfd, 0xfe));
-  ReleaseDC(edit, dc);
-  LOGBRUSH logbrush{};
-  ASSERT_NE(GetObjectW(brush, sizeof logbrush, &logbrush), 0);
-  EXPECT_EQ(logbrush.lbColor, RGB(0xfb, 0xfd, 0xfe));
-  form.reset();
-  Form1 = nullptr;
-  win32::ActiveTheme() = {};
-}
-
-TEST(Win32Boxes, MissingStyleSaysSoAndKeepsTheSystemLook) {
-  win32::ActiveTheme() = {};
-  {
-    BoxWatcher watcher(BoxWatcher::kClickButton);
-    EXPECT_FALSE(TStyleManager::TrySetStyle(u"Aqua Light"));
-    const std::vector<BoxSeen> seen = watcher.Seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, u"エラー");
-    EXPECT_NE(std::find(seen[0].texts.begin(), seen[0].texts.end(), u"スタイル 'Aqua Light' が見つかりません"),
-              seen[0].texts.end());
-    EXPECT_TRUE(seen[0].icon);
-    EXPECT_EQ(seen[0].buttons, std::vector<std::u16string>{u"閉じる(&C)"});
-  }
-  EXPECT_FALSE(win32::ActiveTheme().active);
-  BoxWatcher quiet;
-  EXPECT_FALSE(TStyleManager::TrySetStyle(u"Aqua Light", false));
-  PumpFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(quiet.Count(), 0u);
 }
 
 TEST(Win32Boxes, FailureOfStartUpShowsTheLastResortBoxAndExitsWithOne) {
