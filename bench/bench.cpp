@@ -4,7 +4,9 @@
 #include <orvanta/text.h>
 
 #include "os.h"
-#include "scan_cli.h"
+#include "arguments.h"
+#include "output.h"
+#include "run.h"
 #include <orvanta/text.h>
 
 #include <fcntl.h>

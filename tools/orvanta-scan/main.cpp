@@ -1,5 +1,8 @@
 // orvanta-scan: inspects .ai and .eps files from a terminal, as the Orvanta window does.
-#include "scan_cli.h"
+#include "arguments.h"
+#include "exit_codes.h"
+#include "output.h"
+#include "run.h"
 
 #ifdef _WIN32
 #include <windows.h>

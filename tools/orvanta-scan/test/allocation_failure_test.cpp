@@ -1,7 +1,11 @@
 // orvanta-scan's run with every allocation failing in turn, in a fresh process each time: each
 // file gets its own line or the out-of-memory line, the others still get theirs, nothing aborts.
 #include "failing_allocator.h"
-#include "scan_cli.h"
+#include "exit_codes.h"
+#include "output_lines.h"
+#include "run.h"
+
+#include <orvanta/header.h>
 
 #include <orvanta/test/temporary_folder.h>
 

@@ -1,0 +1,161 @@
+// The option table and what follows from it: the parsing of the command line, and --help.
+#include "arguments.h"
+
+#include "escape.h"
+#include "messages.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace orvanta::scan {
+namespace {
+
+// The most files a walk inspects at a time.
+constexpr unsigned kMaxJobs = 1024;
+
+constexpr OptionSpec kOptions[] = {
+    {OptionKind::kJson, '\0', "json", "",
+     "print one JSON object per file: path, found, fileVersion,\n"
+     "creatorVersion and error (null when absent)"},
+    {OptionKind::kRecursive, 'r', "recursive", "",
+     "walk folders and inspect the .ai and .eps files in them,\n"
+     "sorted by name; links to folders are not followed"},
+    {OptionKind::kJobs, 'j', "jobs", "N",
+     "with -r, inspect N files at a time (default: one per\n"
+     "processor); the output keeps the same order"},
+    {OptionKind::kQuiet, 'q', "quiet", "", "no progress line (shown on a terminal during -r)"},
+    {OptionKind::kHelp, 'h', "help", "", "show this help and exit"},
+    {OptionKind::kVersion, '\0', "version", "", "show the version and exit"},
+    {OptionKind::kEndOfOptions, '\0', "", "", "end of the options: every later argument is a path"},
+};
+
+// The column where the help's descriptions start.
+constexpr std::size_t kHelpColumn = 19;
+
+const OptionSpec* LongOption(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.longName == name) return &option;  // "" names "--" itself
+  }
+  return nullptr;
+}
+
+const OptionSpec* ShortOption(char name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.shortName != '\0' && option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+std::string OptionTerm(const OptionSpec& option) {
+  std::string term;
+  if (option.shortName != '\0') term = std::string{'-', option.shortName} + ", ";
+  term += "--" + std::string(option.longName);
+  if (!option.valueName.empty()) term += " " + std::string(option.valueName);
+  return term;
+}
+
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
+  ParsedArguments parsed;
+  Options& options = parsed.options;
+  bool options_ended = false;
+  auto wrong = [&](std::string_view pattern, std::string_view what) {
+    if (!parsed.usageError) parsed.usageError = messages::UsageError(messages::Fill(pattern, {Escaped(what)}));
+  };
+  // A number of jobs is a whole number from 1 to kMaxJobs.
+  auto set_jobs = [&](const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 4 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const unsigned jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+    if (jobs < 1 || jobs > kMaxJobs) {
+      wrong(messages::kInvalidJobs, text);
+    } else {
+      options.jobs = jobs;
+    }
+  };
+  auto apply = [&](const OptionSpec& option) {
+    switch (option.kind) {
+      case OptionKind::kJson: options.json = true; break;
+      case OptionKind::kRecursive: options.recursive = true; break;
+      case OptionKind::kQuiet: options.quiet = true; break;
+      case OptionKind::kHelp: options.help = true; break;
+      case OptionKind::kVersion: options.version = true; break;
+      case OptionKind::kEndOfOptions: options_ended = true; break;
+      case OptionKind::kJobs: break;  // takes its value apart
+    }
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || argument == "-" || argument.empty() || argument.front() != '-') {
+      options.paths.push_back(argument);
+      continue;
+    }
+    if (argument.starts_with("--")) {
+      const std::size_t equals = argument.find('=');
+      const OptionSpec* option = LongOption(std::string_view(argument).substr(2, equals - 2));
+      if (!option || (equals != std::string::npos && option->valueName.empty())) {
+        wrong(messages::kUnrecognisedOption, argument);
+      } else if (option->valueName.empty()) {
+        apply(*option);
+      } else if (equals != std::string::npos) {
+        set_jobs(argument.substr(equals + 1));
+      } else if (i + 1 < arguments.size()) {
+        set_jobs(arguments[++i]);
+      } else {
+        wrong(messages::kNeedsNumber, argument);
+      }
+      continue;
+    }
+    const OptionSpec* option = ShortOption(argument[1]);
+    if (!option || (option->valueName.empty() && argument.size() > 2)) {
+      wrong(messages::kUnrecognisedOption, argument);
+    } else if (option->valueName.empty()) {
+      apply(*option);
+    } else if (argument.size() > 2) {
+      set_jobs(argument.substr(2));
+    } else if (i + 1 < arguments.size()) {
+      set_jobs(arguments[++i]);
+    } else {
+      wrong(messages::kNeedsNumber, argument);
+    }
+  }
+  if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
+    parsed.usageError = messages::UsageError(messages::kNoPath);
+  }
+  return parsed;
+}
+
+std::string HelpText() {
+  std::string help = std::string(messages::kUsage) + "\n" + std::string(messages::kHelpPurpose) + "\n\n";
+  for (const OptionSpec& option : kOptions) {
+    std::string term = (option.shortName != '\0' ? "  " : "      ") + OptionTerm(option);
+    std::string_view text = option.help;
+    for (bool first = true; first || !text.empty(); first = false) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      term.resize(std::max(term.size() + 1, kHelpColumn), ' ');
+      help += term + std::string(text.substr(0, end)) + "\n";
+      text.remove_prefix(std::min(end + 1, text.size()));
+      term.clear();
+    }
+  }
+  help += "\n" + std::string(messages::kHelpOutput) + "\n" + std::string(messages::kHelpEscaping) + "\n";
+  for (const EscapeForm& form : EscapeForms()) {
+    std::string line = "  " + std::string(form.shown);
+    line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+    help += line + std::string(form.standsFor) + "\n";
+  }
+  help += std::string(messages::kHelpCharset) + "\n\n" + std::string(messages::kHelpExitStatus) + "\n";
+  return help;
+}
+
+std::string VersionText() { return "orvanta-scan " ORVANTA_VERSION "\n"; }
+
+unsigned JobsFor(const Options& options) {
+  if (options.jobs != 0) return options.jobs;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+}
+
+}  // namespace orvanta::scan

@@ -1,0 +1,59 @@
+// orvanta-scan's command line: its option table, the parsing that follows it, and --help.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::scan {
+
+// What the command line asks for.
+struct Options {
+  bool json = false;
+  bool recursive = false;
+  unsigned jobs = 0;   // files inspected at a time by a folder walk; 0: one per processor
+  bool quiet = false;  // no progress line
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> paths;  // bytes as given on the command line
+};
+
+// The outcome of parsing the command line: the options, or the reason the usage is wrong.
+struct ParsedArguments {
+  Options options;
+  std::optional<std::string> usageError;
+};
+
+// What an option does.
+enum class OptionKind { kJson, kRecursive, kJobs, kQuiet, kHelp, kVersion, kEndOfOptions };
+
+// One entry of the option table, which both the parsing and --help follow.
+struct OptionSpec {
+  OptionKind kind;
+  char shortName;              // '\0' when it has none
+  std::string_view longName;   // without the two dashes; empty for "--" itself
+  std::string_view valueName;  // the value's name in the help, empty when it takes none
+  std::string_view help;       // its description, in lines of the help's width
+};
+
+// The options, in the order the help lists them.
+std::span<const OptionSpec> OptionTable();
+
+// Returns the option's names as the help and the manual page show them: "-j, --jobs N".
+std::string OptionTerm(const OptionSpec& option);
+
+// Parses the arguments after the program's name.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
+
+// Returns the text printed by --help.
+std::string HelpText();
+
+// Returns the text printed by --version.
+std::string VersionText();
+
+// Returns the number of files a folder walk inspects at a time.
+unsigned JobsFor(const Options& options);
+
+}  // namespace orvanta::scan

@@ -1,0 +1,98 @@
+// The text escaping of orvanta-scan's text output and standard error, and its JSON strings.
+#include "escape.h"
+
+#include <orvanta/text.h>
+
+namespace orvanta::scan {
+namespace {
+
+// C0 controls, DEL and C1 controls: what a terminal would act on instead of showing.
+constexpr bool IsTerminalControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+constexpr EscapeForm kEscapeForms[] = {
+    {"\\\\", "a backslash"},
+    {"\\t, \\n, \\r", "tab, line feed, carriage return"},
+    {"\\xHH", "a byte of a name that is not part of UTF-8"},
+    {"\\u00HH", "any other control character: C0, DEL, C1"},
+    {"\\uHHHH", "a lone UTF-16 surrogate, which has no UTF-8 form"},
+};
+
+}  // namespace
+
+std::span<const EscapeForm> EscapeForms() { return kEscapeForms; }
+
+std::string Escaped(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [&out](char32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+  };
+  // Runs of characters that stand for themselves go to UTF-8 in one piece.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;  // a surrogate pair stands for itself
+      continue;
+    }
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    const bool control = IsTerminalControl(c);
+    if (!surrogate && !control && c != u'\\') continue;
+    out += ToUtf8(text.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case u'\\': out += "\\\\"; break;
+      case u'\t': out += "\\t"; break;
+      case u'\n': out += "\\n"; break;
+      case u'\r': out += "\\r"; break;
+      default:
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+          out += "\\x";  // a byte of a name that is not UTF-8
+          hex(c - 0xDC00u, 2);
+        } else if (surrogate) {
+          out += "\\u";
+          hex(c, 4);
+        } else {
+          out += "\\u00";
+          hex(c, 2);
+        }
+    }
+  }
+  out += ToUtf8(text.substr(run));
+  return out;
+}
+
+std::string Escaped(std::string_view bytes) { return Escaped(PathFromNative(bytes)); }
+
+std::string JsonString(std::u16string_view text) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  // Escaping works on code units; the UTF-8 conversion then joins surrogate pairs and turns a
+  // lone surrogate, which has no UTF-8 form and no portable \u escape, into U+FFFD.
+  std::u16string escaped;
+  escaped.reserve(text.size() + 2);
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'"': escaped += u"\\\""; break;
+      case u'\\': escaped += u"\\\\"; break;
+      case u'\b': escaped += u"\\b"; break;
+      case u'\f': escaped += u"\\f"; break;
+      case u'\n': escaped += u"\\n"; break;
+      case u'\r': escaped += u"\\r"; break;
+      case u'\t': escaped += u"\\t"; break;
+      default:
+        // DEL and the C1 controls are valid JSON as they are, but would drive a terminal.
+        if (IsTerminalControl(c)) {
+          escaped += u"\\u00";
+          escaped.push_back(kHex[c >> 4]);
+          escaped.push_back(kHex[c & 0xF]);
+        } else {
+          escaped.push_back(c);
+        }
+    }
+  }
+  return '"' + ToUtf8(escaped) + '"';
+}
+
+}  // namespace orvanta::scan

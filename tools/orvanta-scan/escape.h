@@ -1,0 +1,31 @@
+// How orvanta-scan shows names and texts: reversible and safe for a terminal, or as JSON.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvanta::scan {
+
+// One form of the text escaping, as the help and the manual page list it.
+struct EscapeForm {
+  std::string_view shown;        // e.g. "\\xHH"
+  std::string_view standsFor;    // what it stands for, in a few words
+};
+
+// The forms Escaped uses, in the order they are documented.
+std::span<const EscapeForm> EscapeForms();
+
+// Returns text in the form the text output and standard error show it, reversible and safe
+// for a terminal (see EscapeForms): \xHH stands for a byte of a name that is not UTF-8
+// (U+DC80..U+DCFF); everything not escaped is UTF-8.
+std::string Escaped(std::u16string_view text);
+
+// Returns a name's bytes in the same form.
+std::string Escaped(std::string_view bytes);
+
+// Returns the UTF-16 text as a quoted JSON string; DEL and the C1 controls are escaped as well
+// as the C0 controls; lone surrogates become U+FFFD.
+std::string JsonString(std::u16string_view text);
+
+}  // namespace orvanta::scan

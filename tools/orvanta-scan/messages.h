@@ -1,0 +1,54 @@
+// orvanta-scan's own texts, in English, in one place: the usage, the help's prose, the usage
+// errors, the progress line and the run's failures. The inspection's texts are the library's,
+// the options' descriptions are in the option table, the escaping's in its table.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace orvanta::scan::messages {
+
+inline constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...";
+inline constexpr std::string_view kTryHelp = "Try 'orvanta-scan --help' for more information.";
+
+// The help's paragraphs, around the options and the escaping forms.
+inline constexpr std::string_view kHelpPurpose =
+    "Shows the file version and the creator version recorded in the PostScript header\n"
+    "of .ai and .eps files, with the texts the Orvanta window shows.";
+inline constexpr std::string_view kHelpOutput =
+    "Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
+    "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
+    "reported on standard error as PATH: message (with --json, in the error field of\n"
+    "its object on standard output instead), and the next file follows.";
+inline constexpr std::string_view kHelpEscaping =
+    "In text output and on standard error, names and texts are escaped so that they\n"
+    "read back exactly and cannot drive the terminal:";
+inline constexpr std::string_view kHelpCharset =
+    "The header's bytes are decoded with the ANSI code page: on Windows the system's;\n"
+    "elsewhere the one ORVANTA_CODEPAGE=NNN names, else the one Windows gives the\n"
+    "locale's language (LC_CTYPE; 932 for ja_*), else the locale's character set.";
+inline constexpr std::string_view kHelpExitStatus =
+    "Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
+    "2 for wrong usage.";
+
+// Usage errors; %1, %2 stand for the shown forms of what they name.
+inline constexpr std::string_view kNoPath = "no PATH given";
+inline constexpr std::string_view kUnrecognisedOption = "unrecognised option '%1'";
+inline constexpr std::string_view kNeedsNumber = "option '%1' needs a number";
+inline constexpr std::string_view kInvalidJobs = "invalid number of jobs '%1'";
+
+// The run's own failure, after every file.
+inline constexpr std::string_view kOutputNotWritten = "the output could not be written";
+
+// A code-page setting that is not used; %1 is the variable's name, %2 its shown value.
+inline constexpr std::string_view kCodePageIgnored =
+    "%1=%2 names no code page this system decodes headers with; the locale's is used";
+
+// Returns the pattern with %1, %2, ... replaced by the arguments in turn.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments);
+
+// Returns the lines of a usage error: the problem, the usage and where to read more.
+std::string UsageError(std::string_view problem);
+
+}  // namespace orvanta::scan::messages

@@ -1,0 +1,46 @@
+// The text, standard-error and JSON lines of one result.
+#include "output_lines.h"
+
+#include "escape.h"
+#include "messages.h"
+
+#include <orvanta/boxes.h>
+#include <orvanta/text.h>
+
+namespace orvanta::scan {
+namespace {
+
+std::string JsonOptional(const std::optional<std::u16string>& text) {
+  return text ? JsonString(*text) : std::string("null");
+}
+
+}  // namespace
+
+std::optional<std::string> TextLine(const FileResult& result) {
+  if (result.error) return std::nullopt;
+  // The window shows 不明 in both boxes when there is no header.
+  if (!result.found) {
+    return Escaped(result.path) + '\t' + Escaped(kUnknownText) + '\t' + Escaped(kUnknownText) + '\n';
+  }
+  return Escaped(result.path) + '\t' + Escaped(result.fileVersion.value_or(u"")) + '\t' +
+         Escaped(result.creatorVersion.value_or(u"")) + '\n';
+}
+
+std::optional<std::string> ErrorLine(const FileResult& result) {
+  if (!result.error) return std::nullopt;
+  return Escaped(result.path) + ": " + Escaped(*result.error) + '\n';
+}
+
+std::string JsonLine(const FileResult& result) {
+  return "{\"path\":" + JsonString(PathFromNative(result.path)) +
+         ",\"found\":" + (result.found ? "true" : "false") +
+         ",\"fileVersion\":" + JsonOptional(result.fileVersion) +
+         ",\"creatorVersion\":" + JsonOptional(result.creatorVersion) +
+         ",\"error\":" + JsonOptional(result.error) + "}\n";
+}
+
+std::string CodePageWarning(std::string_view setting) {
+  return "orvanta-scan: " + messages::Fill(messages::kCodePageIgnored, {kCodePageVariable, Escaped(setting)}) + "\n";
+}
+
+}  // namespace orvanta::scan

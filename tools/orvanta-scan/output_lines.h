@@ -1,0 +1,24 @@
+// The lines orvanta-scan prints for one file: text, standard error and JSON.
+#pragma once
+
+#include "inspect.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanta::scan {
+
+// Returns the tab-separated line for an inspected file, or nothing when the result is an error.
+std::optional<std::string> TextLine(const FileResult& result);
+
+// Returns the standard-error line for a refused or failed file, or nothing when it was inspected.
+std::optional<std::string> ErrorLine(const FileResult& result);
+
+// Returns the JSON object line for a result, ending in a line feed.
+std::string JsonLine(const FileResult& result);
+
+// Returns the standard-error line for a code-page setting that is not used, escaped.
+std::string CodePageWarning(std::string_view setting);
+
+}  // namespace orvanta::scan

@@ -1,0 +1,94 @@
+// The reports of a run, the out-of-memory ones made from parts prepared beforehand.
+#include "report.h"
+
+#include "escape.h"
+#include "exit_codes.h"
+#include "messages.h"
+#include "output_lines.h"
+
+#include <orvanta/header.h>
+#include <orvanta/text.h>
+
+namespace orvanta::scan {
+namespace {
+
+// Returns what follows a path's shown form in the out-of-memory report.
+std::string NoMemoryTail(bool json) {
+  FileResult no_memory;
+  no_memory.error = EOutOfMemory().Message();
+  return json ? JsonLine(no_memory).substr(std::string_view("{\"path\":\"\"").size())
+              : *ErrorLine(no_memory);
+}
+
+}  // namespace
+
+Reporter::Reporter(const Options& options, Output& out, Output& err, bool progress)
+    : json_(options.json),
+      progress_(progress),
+      out_(out),
+      err_(err),
+      line_(err, progress),
+      noMemoryTail_(NoMemoryTail(options.json)) {}
+
+std::string Reporter::ShownForm(const std::string& path) const {
+  return json_ ? JsonString(PathFromNative(path)) : Escaped(path);
+}
+
+void Reporter::Report(const FileResult& result) {
+  if (result.error) allInspected_ = false;
+  line_.Clear();
+  if (json_) {
+    out_.Write(JsonLine(result));
+  } else if (const std::optional<std::string> text = TextLine(result)) {
+    out_.Write(*text);
+  } else {
+    out_.Flush();  // keeps the two streams in order when they share a terminal
+    err_.Write(*ErrorLine(result));
+  }
+  if (progress_) out_.Flush();  // the progress line goes after what is already shown
+  line_.Done();
+}
+
+void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
+  line_.Clear();
+  allInspected_ = false;
+  if (!shown) {
+    ReportNoMemoryAtAll(out_, err_);
+  } else if (json_) {
+    out_.Write("{\"path\":");
+    out_.Write(*shown);
+    out_.Write(noMemoryTail_);
+  } else {
+    out_.Flush();
+    err_.Write(*shown);
+    err_.Write(noMemoryTail_);
+  }
+  line_.Done();
+}
+
+int Reporter::Finish() {
+  line_.Clear();
+  if (!out_.Flush()) {
+    err_.Write("orvanta-scan: ");
+    err_.Write(messages::kOutputNotWritten);
+    err_.Write("\n");
+    return kExitSomeFailed;
+  }
+  return allInspected_ ? kExitInspected : kExitSomeFailed;
+}
+
+FileResult FolderFailure(const std::string& folder, const std::string& reason) {
+  FileResult result;
+  result.path = folder;
+  result.error = DecodeBytes(reason, LocaleCharset());  // the system's text, in the locale's set
+  return result;
+}
+
+void ReportNoMemoryAtAll(Output& out, Output& err) {
+  out.Flush();
+  err.Write("orvanta-scan: ");
+  err.Write(EOutOfMemory().what());
+  err.Write("\n");
+}
+
+}  // namespace orvanta::scan

@@ -1,0 +1,55 @@
+// Writes each file's outcome where it belongs, in turn, around the progress line.
+#pragma once
+
+#include "arguments.h"
+#include "inspect.h"
+#include "output.h"
+#include "progress_line.h"
+
+#include <optional>
+#include <string>
+
+namespace orvanta::scan {
+
+// The reports of one run, one at a time: text lines on standard output, refusals and failures
+// on standard error (with --json, every outcome as an object on standard output); counts what
+// is done for the progress line and keeps whether every file was inspected.
+class Reporter {
+ public:
+  Reporter(const Options& options, Output& out, Output& err, bool progress);
+
+  // Returns the form in which a path is shown. It is made before the path is inspected, so that
+  // reporting the path as out of memory takes no memory.
+  std::string ShownForm(const std::string& path) const;
+
+  // Counts one more file found; safe from any thread.
+  void Found() { line_.Found(); }
+
+  // Reports one outcome.
+  void Report(const FileResult& result);
+
+  // Reports a path as out of memory, by its shown form, or with a fixed line when even that
+  // could not be made; takes no memory.
+  void ReportNoMemory(const std::optional<std::string>& shown);
+
+  // Ends the run: clears the progress line, hands the output on, and returns the exit status.
+  int Finish();
+
+ private:
+  const bool json_;
+  const bool progress_;
+  Output& out_;
+  Output& err_;
+  ProgressLine line_;
+  bool allInspected_ = true;
+  const std::string noMemoryTail_;  // what follows a path's shown form when memory ran out
+};
+
+// Returns the result that reports a folder the walk cannot read, with the system's reason.
+FileResult FolderFailure(const std::string& folder, const std::string& reason);
+
+// Writes the fixed out-of-memory line, for when not even the run could be set up; takes no
+// memory.
+void ReportNoMemoryAtAll(Output& out, Output& err);
+
+}  // namespace orvanta::scan

@@ -1,0 +1,143 @@
+// The run: the paths one after another, or a folder walk's files on the ordered pool.
+#include "run.h"
+
+#include "exit_codes.h"
+#include "inspect.h"
+#include "ordered_pool.h"
+#include "output_lines.h"
+#include "report.h"
+#include "walk.h"
+
+#include <orvanta/header.h>
+#include <orvanta/text.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace orvanta::scan {
+namespace {
+
+// Takes the step; returns false when memory ran out in it, however the shortage was told.
+template <typename Step>
+bool EnoughMemory(Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const EOutOfMemory&) {
+  }
+  return false;
+}
+
+// Makes a path's shown form, then takes the step for it. When memory runs out on the way, the
+// path is to be reported as out of memory and the next one follows: returns false, with the
+// shown form in `shown` if it was made.
+template <typename Step>
+bool Attempt(const Reporter& reporter, const std::string& path, std::optional<std::string>& shown,
+             Step&& step) {
+  return EnoughMemory([&] {
+    shown = reporter.ShownForm(path);
+    step();
+  });
+}
+
+// Inspects and reports each file in turn, on this thread.
+void RunOneAtATime(const Options& options, Reporter& reporter) {
+  auto inspect = [&](const std::string& path) {
+    reporter.Found();
+    std::optional<std::string> shown;
+    if (!Attempt(reporter, path, shown, [&] { reporter.Report(InspectFile(path)); })) {
+      reporter.ReportNoMemory(shown);
+    }
+  };
+  auto folder_failed = [&](const std::string& folder, const std::string& reason) {
+    reporter.Report(FolderFailure(folder, reason));
+  };
+  for (const std::string& path : options.paths) {
+    std::optional<std::string> shown;
+    const bool done = Attempt(reporter, path, shown, [&] {
+      if (options.recursive && IsFolder(path)) {
+        WalkFolder(path, inspect, folder_failed);
+      } else {
+        reporter.Found();
+        reporter.Report(InspectFile(path));
+      }
+    });
+    if (!done) reporter.ReportNoMemory(shown);
+  }
+}
+
+// Walks the folders and inspects their files on `jobs` threads; the threads only inspect, and
+// every report is made one at a time, in the walk's order.
+void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
+  OrderedPool pool(
+      jobs,
+      [&](const std::string& path) {
+        Outcome outcome;
+        Attempt(reporter, path, outcome.shown, [&] { outcome.result = InspectFile(path); });
+        return outcome;
+      },
+      [&](const Outcome& outcome) {
+        if (outcome.result) {
+          reporter.Report(*outcome.result);
+        } else {
+          reporter.ReportNoMemory(outcome.shown);
+        }
+      });
+  auto queue = [&](const std::string& file) {
+    reporter.Found();
+    pool.Inspect(file);
+  };
+  auto folder_failed = [&](const std::string& folder, const std::string& reason) {
+    pool.Add({FolderFailure(folder, reason), std::nullopt});
+  };
+  for (const std::string& path : options.paths) {
+    std::optional<std::string> shown;
+    const bool done = Attempt(reporter, path, shown, [&] {
+      if (IsFolder(path)) {
+        WalkFolder(path, queue, folder_failed);
+      } else {
+        queue(path);
+      }
+    });
+    if (!done) pool.Add({std::nullopt, std::move(shown)});
+  }
+  pool.Finish();
+}
+
+int RunInspections(const Options& options, Output& out, Output& err, bool progress) {
+  if (options.help || options.version) {
+    out.Write(options.help ? HelpText() : VersionText());
+    return out.Flush() ? kExitInspected : kExitSomeFailed;
+  }
+  // Without the memory to choose the code page, the first file is reported as out of memory,
+  // and the choice is made again for it.
+  EnoughMemory([&] {
+    if (CodePageSettingIgnored()) err.Write(CodePageWarning(std::getenv(kCodePageVariable)));
+  });
+  Reporter reporter(options, out, err, progress);
+  const unsigned jobs = options.recursive ? JobsFor(options) : 1;
+  if (jobs == 1) {
+    RunOneAtATime(options, reporter);
+  } else {
+    RunPooled(options, jobs, reporter);
+  }
+  return reporter.Finish();
+}
+
+}  // namespace
+
+bool ShowsProgress(const Options& options, bool errorIsTerminal) {
+  return options.recursive && errorIsTerminal && !options.quiet;
+}
+
+int Run(const Options& options, Output& out, Output& err, bool progress) {
+  try {
+    return RunInspections(options, out, err, progress);
+  } catch (const std::bad_alloc&) {
+    ReportNoMemoryAtAll(out, err);  // before any path could be inspected
+    return kExitSomeFailed;
+  }
+}
+
+}  // namespace orvanta::scan

@@ -1,0 +1,17 @@
+// orvanta-scan's run over the paths of a parsed command line.
+#pragma once
+
+#include "arguments.h"
+#include "output.h"
+
+namespace orvanta::scan {
+
+// Returns whether a run shows a progress line on standard error: for a folder walk, on a
+// terminal, unless asked to be quiet.
+bool ShowsProgress(const Options& options, bool errorIsTerminal);
+
+// Runs the whole program on parsed options, writing to the two streams, with a progress line
+// on `err` when asked; returns the exit status.
+int Run(const Options& options, Output& out, Output& err, bool progress = false);
+
+}  // namespace orvanta::scan

@@ -1,0 +1,176 @@
+// Tests of the text escaping and the JSON strings: tables, and round trips over every byte.
+#include "escape.h"
+#include "inspect.h"
+#include "output_lines.h"
+#include "scan.h"
+
+#include <orvanta/text.h>
+
+#include <orvanta/test/cases.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvanta::scan {
+namespace {
+
+using test::CaseName;
+using test::Printable;
+
+// JSON strings.
+
+struct JsonCase {
+  std::string name;
+  std::u16string text;
+  std::string json;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name << " -> " << Printable(c.json); }
+
+class JsonStringTest : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonStringTest, Escapes) { EXPECT_EQ(Printable(JsonString(GetParam().text)), Printable(GetParam().json)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonStringTest,
+    testing::Values(
+        JsonCase{"Empty", u"", "\"\""},
+        JsonCase{"Plain", u"Adobe Illustrator(R) 24.0", "\"Adobe Illustrator(R) 24.0\""},
+        JsonCase{"QuoteAndBackslash", u"a\"b\\c", "\"a\\\"b\\\\c\""},
+        JsonCase{"NamedControls", u"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        JsonCase{"OtherControls", std::u16string(u"\u0001\u001f") + char16_t{0}, "\"\\u0001\\u001f\\u0000\""},
+        // DEL and the C1 controls would drive a terminal; the solidus and U+00A0 stay.
+        JsonCase{"DeleteAndC1Escaped", u"\u007f/\u0080\u009f\u00a0",
+                 "\"\\u007f/\\u0080\\u009f\xc2\xa0\""},
+        JsonCase{"Japanese", u"不明", "\"\xe4\xb8\x8d\xe6\x98\x8e\""},
+        JsonCase{"SurrogatePair", u"\U0001F58A", "\"\xf0\x9f\x96\x8a\""},
+        JsonCase{"LoneHighSurrogate", std::u16string{u'a', char16_t{0xD83D}, u'b'},
+                 "\"a\xef\xbf\xbd" "b\""},
+        JsonCase{"LoneHighSurrogateAtEnd", std::u16string{u'a', char16_t{0xD83D}},
+                 "\"a\xef\xbf\xbd\""},
+        JsonCase{"LoneLowSurrogate", std::u16string{char16_t{0xDC80}, u'.'},
+                 "\"\xef\xbf\xbd.\""},
+        JsonCase{"TwoHighSurrogates", std::u16string{char16_t{0xD800}, char16_t{0xD800}, char16_t{0xDC00}},
+                 "\"\xef\xbf\xbd\xf0\x90\x80\x80\""}),
+    CaseName());
+
+// The terminal-safe escaping of text output and standard error.
+
+// The reverse of Escaped, as a reader of the output would write it.
+std::u16string Unescaped(std::string_view text) {
+  std::u16string out;
+  auto hex = [&](std::size_t at, std::size_t digits) {
+    return static_cast<char16_t>(std::stoul(std::string(text.substr(at, digits)), nullptr, 16));
+  };
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    out += PathFromNative(text.substr(run, i - run));
+    const char kind = text.at(i + 1);
+    if (kind == 'x') {
+      out.push_back(static_cast<char16_t>(0xDC00 + hex(i + 2, 2)));  // a byte, as names carry it
+      i += 3;
+    } else if (kind == 'u') {
+      out.push_back(hex(i + 2, 4));
+      i += 5;
+    } else {
+      out.push_back(kind == 't' ? u'\t' : kind == 'n' ? u'\n' : kind == 'r' ? u'\r' : char16_t(kind));
+      i += 1;
+    }
+    run = i + 1;
+  }
+  out += PathFromNative(text.substr(run));
+  return out;
+}
+
+// Returns what in the text could drive a terminal: a byte that is not UTF-8, or a C0 control,
+// DEL or a C1 control.
+std::string Unsafe(std::string_view text) {
+  std::string unsafe;
+  for (const char16_t c : PathFromNative(text)) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDCFF)) {
+      unsafe += Printable(ToUtf8(std::u16string(1, c >= 0xDC80 && c <= 0xDCFF ? u'?' : c)));
+    }
+  }
+  return unsafe;
+}
+
+struct EscapeCase {
+  std::string name;
+  std::u16string text;
+  std::string shown;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name << " -> " << Printable(c.shown); }
+
+class EscapedTest : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapedTest, ShowsTextSafelyAndReversibly) {
+  const EscapeCase& c = GetParam();
+  EXPECT_EQ(Printable(Escaped(c.text)), Printable(c.shown));
+  EXPECT_EQ(Unescaped(Escaped(c.text)), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapedTest,
+    testing::Values(
+        EscapeCase{"Plain", u"Adobe Illustrator(R) 24.0", "Adobe Illustrator(R) 24.0"},
+        EscapeCase{"Japanese", u"作図 2.0", "作図 2.0"},
+        EscapeCase{"Backslash", u"C:\\art\\x41.ai", "C:\\\\art\\\\x41.ai"},
+        EscapeCase{"TabLineFeedReturn", u"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        EscapeCase{"TerminalTitle", u"-\x1B]2;PWNED\a.ai", "-\\u001b]2;PWNED\\u0007.ai"},
+        EscapeCase{"Nul", std::u16string(1, u'\0'), "\\u0000"},
+        EscapeCase{"DeleteAndC1", u"\u007f\u0080\u009b\u009f\u00a0", "\\u007f\\u0080\\u009b\\u009f\xc2\xa0"},
+        EscapeCase{"BytesThatAreNotUtf8", std::u16string{char16_t{0xDCFF}, char16_t{0xDC80}}, "\\xff\\x80"},
+        EscapeCase{"OtherLoneSurrogates", std::u16string{char16_t{0xD800}, u'a', char16_t{0xDC7F}},
+                   "\\ud800a\\udc7f"},
+        EscapeCase{"SurrogatePair", u"\U0001F58A", "\xf0\x9f\x96\x8a"},
+        EscapeCase{"ReplacementCharacterStays", u"\uFFFD", "\xef\xbf\xbd"}),
+    CaseName());
+
+TEST(EscapedNames, EveryByteAndPairOfBytesComesBack) {
+  // Names are bytes: every byte value, alone and beside every other, is shown safely and read
+  // back to the same bytes.
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string name = "n";
+      name.push_back(static_cast<char>(first));
+      if (second >= 0) name.push_back(static_cast<char>(second));
+      name += ".ai";
+      const std::string shown = Escaped(name);
+      ASSERT_EQ(Unsafe(shown), "") << Printable(name);
+      ASSERT_EQ(NativeFromPath(Unescaped(shown)), name) << Printable(name) << " -> " << Printable(shown);
+    }
+  }
+}
+
+TEST(EscapedHeaders, EveryByteOfAVersionComesBack) {
+  // A header's bytes reach the text output decoded; each byte value a line can hold (all but
+  // NUL, CR and LF, which end it) comes back from the output as the decoded text.
+  for (const std::string charset : {"ISO-8859-1", "UTF-8"}) {
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte == '\r' || byte == '\n') continue;
+      const std::string header = "%!PS-Adobe-3.0\n%%Creator: " + std::string(1, static_cast<char>(byte)) +
+                                 "x\\\n%%AI8_CreatorVersion: \xc2\x9b" + std::string(1, static_cast<char>(byte)) + "\n";
+      const HeaderInfo info = ScanBytes(std::as_bytes(std::span(header)), charset);
+      ASSERT_TRUE(info.creatorVersion) << byte;
+      const FileResult result{"h.ai", true, info.fileVersion, info.creatorVersion, std::nullopt};
+      const std::string line = TextLine(result).value();
+      // Three fields, two tabs, one line feed: nothing else in the line drives the terminal.
+      const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      ASSERT_NE(tab2, std::string::npos) << charset << " " << byte;
+      const std::string version = line.substr(tab1 + 1, tab2 - tab1 - 1);
+      const std::string creator = line.substr(tab2 + 1, line.size() - tab2 - 2);
+      EXPECT_EQ(Unsafe(version) + Unsafe(creator), "") << charset << " " << byte;
+      EXPECT_EQ(Unescaped(version), *info.fileVersion) << charset << " " << byte;
+      EXPECT_EQ(Unescaped(creator), *info.creatorVersion) << charset << " " << byte;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::scan

@@ -1,0 +1,88 @@
+// Tests of the inspection of real files: the window's texts, refusals and load failures.
+#include "inspect.h"
+#include "scan_test_support.h"
+
+#include <orvanta/boxes.h>
+#include <orvanta/header.h>
+#include <orvanta/text.h>
+
+#include <orvanta/test/cases.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace orvanta::scan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+using test::CaseName;
+
+// Inspecting real files.
+
+struct InspectCase {
+  std::string name;
+  std::string fileName;
+  std::optional<std::string> content;  // nothing: the file is not created
+  bool found;
+  std::optional<std::u16string> fileVersion, creatorVersion, error;
+};
+
+void PrintTo(const InspectCase& c, std::ostream* os) { *os << c.name; }
+
+class InspectTest : public ScanCliTest, public testing::WithParamInterface<InspectCase> {};
+
+TEST_P(InspectTest, GivesTheWindowsTexts) {
+  const InspectCase& c = GetParam();
+  const std::string path = c.content ? Write(c.fileName, *c.content) : (dir_ / c.fileName).native();
+  const FileResult result = InspectFile(path);
+  EXPECT_EQ(result.path, path);
+  EXPECT_EQ(result.found, c.found);
+  EXPECT_EQ(result.fileVersion, c.fileVersion);
+  EXPECT_EQ(result.creatorVersion, c.creatorVersion);
+  EXPECT_EQ(result.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InspectTest,
+    testing::Values(
+        InspectCase{"Header", "logo.ai", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"UpperCaseExtension", "LOGO.EPS", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"NonUtf8Name", "\xff\xfe\x80.ai", "%!" + kGoodHeader, true,
+                    u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
+        InspectCase{"NoHeader", "plain.eps", std::string(200, 'x'), false, std::nullopt,
+                    std::nullopt, std::nullopt},
+        InspectCase{"EmptyFile", "empty.ai", "", false, std::nullopt, std::nullopt, std::nullopt},
+        InspectCase{"NoLineOne", "one.ai", kNoLineOne, true, std::nullopt, std::nullopt,
+                    MissingLineMessage(1)},
+        InspectCase{"NoLineTwo", "two.eps", kNoLineTwo, true, u"Tool 1.0", std::nullopt,
+                    MissingLineMessage(2)},
+        // The rule decides before the file is touched: a refused name is never opened.
+        InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kGoodHeader, false, std::nullopt,
+                    std::nullopt, std::u16string(kRefusalMessage)},
+        InspectCase{"RefusedMissing", "absent.txt", std::nullopt, false, std::nullopt,
+                    std::nullopt, std::u16string(kRefusalMessage)}),
+    CaseName());
+
+TEST_F(ScanCliTest, LoadFailuresCarryTheLibrarysMessages) {
+  const std::string missing = (dir_ / "gone.ai").native();
+  const FileResult result = InspectFile(missing);
+  EXPECT_FALSE(result.found);
+  EXPECT_FALSE(result.fileVersion);
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(*result.error,
+            u"ファイル " + PathFromNative(missing) + u" は開けません。 No such file or directory ");
+
+  fs::create_directory(dir_ / "folder.eps");
+  const FileResult folder = InspectFile((dir_ / "folder.eps").native());
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(*folder.error, u"ファイル " + PathFromNative((dir_ / "folder.eps").native()) +
+                               u" は開けません。 Is a directory ");
+}
+
+}  // namespace
+}  // namespace orvanta::scan

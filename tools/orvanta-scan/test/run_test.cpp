@@ -1,0 +1,194 @@
+// Tests of the whole run: reports in order, folders, jobs, the progress line, a broken output.
+#include "exit_codes.h"
+#include "run.h"
+#include "escape.h"
+#include "scan_test_support.h"
+
+#include <orvanta/text.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvanta::scan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+TEST(ShowsProgress, OnlyForAWalkOnATerminalUnlessQuiet) {
+  struct Case {
+    bool recursive, terminal, quiet, shown;
+  };
+  for (const Case c : {Case{true, true, false, true}, Case{true, false, false, false},
+                       Case{true, true, true, false}, Case{false, true, false, false}}) {
+    Options options;
+    options.recursive = c.recursive;
+    options.quiet = c.quiet;
+    EXPECT_EQ(ShowsProgress(options, c.terminal), c.shown)
+        << "recursive " << c.recursive << ", terminal " << c.terminal << ", quiet " << c.quiet;
+  }
+}
+
+
+// The whole run.
+
+TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
+  const std::string good = Write("good.ai", "%!" + kGoodHeader);
+  const std::string plain = Write("plain.eps", std::string(100, 'p'));
+  const std::string two = Write("two.eps", kNoLineTwo);
+
+  const RunOutcome all = RunWith({good, plain});
+  EXPECT_EQ(all.status, kExitInspected);
+  EXPECT_EQ(all.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
+  EXPECT_EQ(all.err, "");
+
+  const RunOutcome mixed = RunWith({"notes.txt", good, two, plain});
+  EXPECT_EQ(mixed.status, kExitSomeFailed);
+  EXPECT_EQ(mixed.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
+  EXPECT_EQ(mixed.err, "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n" + two +
+                           ": リストのインデックスが範囲を超えています (2)\n");
+
+  const RunOutcome json = RunWith({"--json", "notes.txt", good});
+  EXPECT_EQ(json.status, kExitSomeFailed);
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.out,
+            "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
+            "\"error\":\".aiファイル又は.epsファイルをドロップしてください\"}\n"
+            "{\"path\":" + JsonString(PathFromNative(good)) +
+            ",\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":"
+            "\"24.1.2\",\"error\":null}\n");
+}
+
+TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
+  const std::string folder = (dir_ / "art").native();
+  Write("art/b.eps", std::string(50, 'q'));
+  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/readme.txt", "not inspected, not mentioned");
+
+  const RunOutcome walked = RunWith({"-r", folder});
+  EXPECT_EQ(walked.status, kExitInspected);
+  EXPECT_EQ(walked.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n" + folder +
+                            "/b.eps\t不明\t不明\n");
+  EXPECT_EQ(walked.err, "");
+
+  // Without -r a folder is a path like any other, and its name is refused.
+  const RunOutcome plain = RunWith({folder});
+  EXPECT_EQ(plain.status, kExitSomeFailed);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.err, folder + ": .aiファイル又は.epsファイルをドロップしてください\n");
+
+  // With -r a file argument is still inspected, refused or not.
+  const RunOutcome file = RunWith({"-r", folder + "/a.ai", folder + "/readme.txt"});
+  EXPECT_EQ(file.status, kExitSomeFailed);
+  EXPECT_EQ(file.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+  EXPECT_EQ(file.err, folder + "/readme.txt: .aiファイル又は.epsファイルをドロップしてください\n");
+}
+
+// Nested folders of 250-byte names, made one level at a time relative to the one before, so
+// that the deepest one's path is longer than the system opens; removed the same way.
+class DeepChain {
+ public:
+  DeepChain(const fs::path& base, int levels) : name_(250, 'd') {
+    fds_.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < levels && fds_.back() >= 0; ++level) {
+      ::mkdirat(fds_.back(), name_.c_str(), 0700);
+      fds_.push_back(::openat(fds_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepChain() {
+    ::close(fds_.back());
+    fds_.pop_back();
+    for (; !fds_.empty(); fds_.pop_back()) {
+      ::unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
+      ::close(fds_.back());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::vector<int> fds_;
+};
+
+TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
+  // Enough files to fill the window of work under way many times over, among them files
+  // without a header, with a missing line, and a folder that cannot be opened, whose path is
+  // too long, between them: every error stays in its place.
+  const std::string folder = (dir_ / "art").native();
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "art/" + std::string(1, static_cast<char>('a' + i % 5)) + "/" +
+                             std::to_string(1000 + i);
+    if (i % 17 == 0) {
+      Write(name + ".eps", "%!PS-Adobe-3.0\n%%Creator: one line only\n");
+    } else if (i % 11 == 0) {
+      Write(name + ".ai", std::string(40, 'n'));
+    } else {
+      Write(name + ".ai", "%!PS-Adobe-3.0\n%%Creator: Tool " + std::to_string(i) + "\n" +
+                              "%%AI8_CreatorVersion: " + std::to_string(i) + ".0\n");
+    }
+  }
+  const fs::path deep_base = dir_ / "art" / "c";
+  fs::create_directory(deep_base / "z.ai");  // a folder with a candidate name is walked
+  const DeepChain deep(deep_base, 17);
+  const RunOutcome one = RunWith({"-r", "-j", "1", folder, (dir_ / "missing.ai").native()});
+  EXPECT_EQ(one.status, kExitSomeFailed);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 300 - 18);
+  EXPECT_NE(one.err.find("File name too long"), std::string::npos) << one.err;
+  for (const char* jobs : {"2", "3", "16"}) {
+    const RunOutcome many = RunWith({"-r", "-j", jobs, folder, (dir_ / "missing.ai").native()});
+    EXPECT_EQ(many.status, one.status) << jobs;
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+    const RunOutcome json = RunWith({"--json", "-r", "-j", jobs, folder});
+    EXPECT_EQ(json.out, RunWith({"--json", "-r", "-j1", folder}).out) << jobs;
+  }
+  // Every file inspected: status 0 with jobs too.
+  for (int i = 0; i < 40; ++i) Write("good/" + std::to_string(i) + ".ai", "%!" + kGoodHeader);
+  const RunOutcome good = RunWith({"-r", "-j", "4", (dir_ / "good").native()});
+  EXPECT_EQ(good.status, kExitInspected);
+  EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 40);
+  EXPECT_EQ(good.err, "");
+}
+
+TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
+  const std::string folder = (dir_ / "art").native();
+  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/b.ai", std::string(40, 'n'));
+  Options options = ParseArguments({"-r", folder}).options;
+  for (const unsigned jobs : {1u, 4u}) {
+    options.jobs = jobs;
+    StringOutput out, err;
+    EXPECT_EQ(scan::Run(options, out, err, true), kExitInspected);
+    EXPECT_EQ(out.text, RunWith({"-r", folder}).out);
+    // The first file draws the line at once (the walk may have found more by then); the end
+    // clears it.
+    EXPECT_TRUE(err.text.starts_with("\r1 of ")) << jobs;
+    if (jobs == 1) {
+      EXPECT_TRUE(err.text.starts_with("\r1 of 1 files\x1b[K"));
+    }
+    EXPECT_TRUE(err.text.ends_with("\r\x1b[K")) << jobs;
+
+    StringOutput quiet_out, quiet_err;
+    EXPECT_EQ(scan::Run(options, quiet_out, quiet_err, false), kExitInspected);
+    EXPECT_EQ(quiet_err.text, "") << jobs;
+  }
+}
+
+TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
+  StringOutput out, err;
+  out.broken = true;
+  Options options;
+  options.paths = {Write("good.ai", "%!" + kGoodHeader)};
+  EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
+  EXPECT_EQ(err.text, "orvanta-scan: the output could not be written\n");
+}
+
+}  // namespace
+}  // namespace orvanta::scan

@@ -1,0 +1,70 @@
+// What the tests of orvanta-scan's parts share: sample headers, a fresh folder, outputs kept
+// in memory and a run on a command line.
+#pragma once
+
+#include "arguments.h"
+#include "output.h"
+#include "run.h"
+
+#include <orvanta/test/temporary_folder.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::scan::test_support {
+
+inline const std::string kGoodHeader =
+    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
+    "%%For: (someone) ()\r\n";
+// Line 0 only: the marker's own line runs to the end of the block.
+inline const std::string kNoLineOne = "%!PS-Adobe-3.0 EPSF-3.0 and nothing more on this line";
+// Lines 0 and 1 only.
+inline const std::string kNoLineTwo = "%!PS-Adobe-3.0\n%%Creator: Tool 1.0\n";
+
+// Runs each test in a fresh folder under the C locale.
+class ScanCliTest : public testing::Test {
+ protected:
+  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+  void TearDown() override { ::unsetenv("LC_ALL"); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    return folder_.Write(name, content).native();
+  }
+
+  orvanta::test::TemporaryFolder folder_{"orvanta-scan"};
+  const std::filesystem::path dir_ = folder_.Path();
+};
+
+// Keeps what is written; one that is broken takes nothing and fails to flush.
+class StringOutput final : public Output {
+ public:
+  void Write(std::string_view written) override {
+    if (!broken) text += written;
+  }
+  bool Flush() override { return !broken; }
+
+  std::string text;
+  bool broken = false;
+};
+
+struct RunOutcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs the program's core on a command line that must parse.
+inline RunOutcome RunWith(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments);
+  EXPECT_FALSE(parsed.usageError);
+  StringOutput out, err;
+  const int status = Run(parsed.options, out, err);
+  return {status, out.text, err.text};
+}
+
+}  // namespace orvanta::scan::test_support
