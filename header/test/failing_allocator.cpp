@@ -9,6 +9,7 @@
 namespace orvanta::test::allocation {
 namespace {
 
+bool g_started = false;
 bool g_armed = false;
 bool g_and_after = false;
 bool g_refused = false;
@@ -40,6 +41,11 @@ bool Refused() { return g_refused; }
 
 // Returns true when this allocation is to fail.
 bool Refuse() {
+  // Only constants are read here: the first call may come before any initialiser has run.
+  if (!g_started) {
+    g_started = true;
+    if (std::getenv(kRefuseFromStartVariable) != nullptr) FailAt(1, true, false);
+  }
   if (!g_armed) return false;
   ++g_count;
   const bool refuse = g_count == g_fail_at || (g_and_after && g_count > g_fail_at);

@@ -15,6 +15,10 @@ void FailAt(std::size_t n, bool andAfter, bool cToo);
 // Returns true when malloc, calloc and realloc can be made to fail in this build.
 bool CoversC();
 
+// A program started with ORVANTA_REFUSE_NEW_FROM_START in its environment refuses every
+// operator new from its first, before main and before any static initialiser runs, until Disarm.
+inline constexpr const char* kRefuseFromStartVariable = "ORVANTA_REFUSE_NEW_FROM_START";
+
 // Lets every allocation succeed again.
 void Disarm();
 

@@ -29,7 +29,7 @@ std::u16string ErrorBoxText(std::u16string_view message) {
 }
 
 std::u16string MessageOf(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return std::u16string(own->Message());
   return DecodeBytes(error.what(), "UTF-8");
 }
 

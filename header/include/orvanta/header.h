@@ -24,17 +24,18 @@ class Exception : public std::exception {
  public:
   explicit Exception(std::u16string message);
 
-  // Returns the message as UTF-16 text.
-  const std::u16string& Message() const noexcept { return texts_->message; }
+  // Returns the message as UTF-16 text, valid as long as the exception or a copy of it lives.
+  std::u16string_view Message() const noexcept { return texts_->message; }
 
   // Returns the message as UTF-8 text; a NUL or a lone surrogate in it shows as U+FFFD, so
   // nothing after it is lost.
-  const char* what() const noexcept override { return texts_->utf8.c_str(); }
+  const char* what() const noexcept override { return texts_->utf8; }
 
  protected:
+  // The two forms of the message; they point into storage that lives as long as the texts.
   struct Texts {
-    std::u16string message;
-    std::string utf8;
+    std::u16string_view message;
+    const char* utf8;
   };
   explicit Exception(std::shared_ptr<const Texts> texts) noexcept : texts_(std::move(texts)) {}
 
@@ -54,7 +55,8 @@ class EReadError : public Exception {
 class EOutOfMemory : public Exception {
  public:
   using Exception::Exception;
-  // Carries "メモリが足りません", made when the library is loaded: raising it takes no memory.
+  // Carries "メモリが足りません", a constant of the program: raising it takes no memory, and
+  // nothing needs memory for it before the program starts.
   EOutOfMemory() noexcept;
 
  private:

@@ -36,7 +36,7 @@ inline std::u16string FailureMessage(const std::function<void()>& action) {
   try {
     action();
   } catch (const Exception& e) {
-    return e.Message();
+    return std::u16string(e.Message());
   }
   ADD_FAILURE() << "no failure";
   return {};
