@@ -1,0 +1,154 @@
+// The options and the escaping forms are stated once, in their tables: the manual page and the
+// README must list the same ones, in the same order, and show the same usage line as --help.
+#include "arguments.h"
+#include "escape.h"
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::scan {
+namespace {
+
+const std::string kSource = ORVANTA_SOURCE_DIR;
+const std::string kManualPage = kSource + "/packaging/man/orvanta-scan.1";
+const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
+const std::string kReadme = kSource + "/README.md";
+
+std::vector<std::string> Lines(const std::string& file) {
+  std::ifstream in(file);
+  EXPECT_TRUE(in) << file;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Returns a roff line as it reads: a font macro's arguments joined (with blanks for .B and .I,
+// without for the alternating ones), the escapes for dashes, backslashes, quotes and fonts resolved.
+std::string RoffText(std::string_view line) {
+  std::string joined(line);
+  if (line.starts_with(".")) {
+    const std::size_t blank = line.find(' ');
+    const std::string_view macro = line.substr(0, blank);
+    const bool alternating = macro.size() == 3;
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (const char c : line.substr(blank == std::string_view::npos ? line.size() : blank)) {
+      if (c == '"') {
+        quoted = !quoted;
+        any = true;
+      } else if (c == ' ' && !quoted) {
+        if (any) words.push_back(word);
+        word.clear();
+        any = false;
+      } else {
+        word += c;
+        any = true;
+      }
+    }
+    if (any) words.push_back(word);
+    joined.clear();
+    for (const std::string& w : words) joined += (alternating || joined.empty() ? "" : " ") + w;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i] != '\\' || i + 1 == joined.size()) {
+      text += joined[i];
+    } else if (joined[i + 1] == '-') {
+      text += '-', ++i;
+    } else if (joined[i + 1] == 'e') {
+      text += '\\', ++i;
+    } else if (joined[i + 1] == 'f') {
+      i += 2;  // a font change
+    } else if (joined.compare(i + 1, 3, "(dq") == 0) {
+      text += '"', i += 3;
+    } else {
+      text += joined[i];
+    }
+  }
+  return text;
+}
+
+// Returns the terms of the manual page's items (.TP) in the section.
+std::vector<std::string> ManualItems(std::string_view section) {
+  const std::vector<std::string> lines = Lines(kManualPage);
+  std::vector<std::string> items;
+  bool inside = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with(".SH ")) inside = lines[i] == ".SH " + std::string(section);
+    if (inside && lines[i] == ".TP" && i + 1 < lines.size()) items.push_back(RoffText(lines[i + 1]));
+  }
+  return items;
+}
+
+// Returns the first cells of the table under the README's heading, without their code marks.
+std::vector<std::string> ReadmeRows(const std::string& file, std::string_view heading) {
+  std::vector<std::string> rows;
+  bool inside = false;
+  int row = 0;
+  for (const std::string& line : Lines(file)) {
+    if (line.starts_with("#")) inside = line == heading;
+    if (!inside || !line.starts_with("|")) continue;
+    if (row++ < 2) continue;  // the table's head and its rule
+    std::string cell;
+    for (const char c : line.substr(1, line.find('|', 1) - 1)) {
+      if (c != '`') cell += c;
+    }
+    rows.push_back(cell.substr(cell.find_first_not_of(' '), cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+// Returns the first line of the README's shell examples that runs orvanta-scan.
+std::string ReadmeUsage(const std::string& file) {
+  for (const std::string& line : Lines(file)) {
+    if (line.starts_with("orvanta-scan [")) return line;
+  }
+  return "";
+}
+
+std::string ManualSynopsis() {
+  std::string synopsis;
+  bool inside = false;
+  for (const std::string& line : Lines(kManualPage)) {
+    if (line == ".br") break;
+    if (inside) synopsis += (synopsis.empty() ? "" : " ") + RoffText(line);
+    if (line == ".SH SYNOPSIS") inside = true;
+  }
+  return synopsis;
+}
+
+TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
+  std::vector<std::string> table;
+  for (const OptionSpec& option : OptionTable()) table.push_back(OptionTerm(option));
+  EXPECT_EQ(ManualItems("OPTIONS"), table) << kManualPage;
+  EXPECT_EQ(ReadmeRows(kToolReadme, "## Options"), table) << kToolReadme;
+  const std::string help = HelpText();
+  for (const std::string& term : table) EXPECT_NE(help.find("  " + term + " "), std::string::npos) << term;
+}
+
+TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
+  std::vector<std::string> forms;
+  for (const EscapeForm& form : EscapeForms()) forms.emplace_back(form.shown);
+  EXPECT_EQ(ManualItems("ESCAPING"), forms) << kManualPage;
+  EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), forms) << kToolReadme;
+  const std::string help = HelpText();
+  for (const std::string& form : forms) EXPECT_NE(help.find("  " + form + " "), std::string::npos) << form;
+}
+
+TEST(DocumentedOptions, EveryUsageLineIsTheHelpsOwn) {
+  const std::string usage(messages::kUsage.substr(std::string_view("Usage: ").size()));
+  EXPECT_TRUE(HelpText().starts_with(std::string(messages::kUsage) + "\n"));
+  EXPECT_EQ(ManualSynopsis(), usage) << kManualPage;
+  EXPECT_EQ(ReadmeUsage(kToolReadme), usage) << kToolReadme;
+  EXPECT_EQ(ReadmeUsage(kReadme), usage) << kReadme;
+}
+
+}  // namespace
+}  // namespace orvanta::scan
