@@ -1,5 +1,5 @@
-// Benchmark helper: makes test files, times ScanHeader against the limit of a read, and times
-// whole processes in turns.
+// Benchmark helper: makes test files, times ScanHeader against a plain read of the same file, and
+// times whole processes in turns.
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -7,12 +7,12 @@
 #include "arguments.h"
 #include "output.h"
 #include "run.h"
+#include "scan.h"
 #include <orvanta/text.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,18 @@ void MakeFile(const char* path, std::size_t size, long long header_at) {
     }
     if (::write(fd, bytes, count) != static_cast<ssize_t>(count)) Fail("write failed");
     written += count;
+  }
+  ::close(fd);
+}
+
+// Writes a sparse file of `size` bytes that starts with the header: only its first page is on the
+// disk, the rest reads as zeros.
+void MakeSparse(const char* path, std::size_t size) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail(std::string("cannot create ") + path);
+  if (::write(fd, kHeader.data(), kHeader.size()) != static_cast<ssize_t>(kHeader.size()) ||
+      ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    Fail(std::string("cannot write ") + path);
   }
   ::close(fd);
 }
@@ -170,34 +183,18 @@ void MakeDrawing(const char* path) {
 
 std::u16string Path(const char* path) { return orvanta::PathFromNative(path); }
 
-// Faults a buffer's pages in with one call, as the library does for a large image.
-void Prefault(void* buffer, std::size_t size) {
-  if (::madvise(buffer, size, MADV_POPULATE_WRITE) != 0) {
-    Fail("the kernel does not prefault pages (MADV_POPULATE_WRITE)");
-  }
-}
-
-// The physical limit of loading a file: one read of the whole file into fresh, page-aligned
-// memory whose pages are already faulted in. No program that holds the file whole does less.
-std::uint64_t LimitRead(const char* path) {
+// The yardstick of a scan: the same file read to its end through one reused buffer of the size
+// the library reads in, and nothing else. No program that reads every byte does less.
+std::uint64_t YardstickRead(const char* path, unsigned char* buffer, std::size_t size) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) Fail(std::string("cannot open ") + path);
-  const auto size = static_cast<std::size_t>(info.st_size);
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) Fail("out of memory");
-  auto* buffer = static_cast<unsigned char*>(mapped);
-  Prefault(buffer, size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, buffer + done, size - done);
-    if (got <= 0) Fail("read failed");
-    done += static_cast<std::size_t>(got);
+  if (fd < 0) Fail(std::string("cannot open ") + path);
+  std::uint64_t last = 0;
+  for (ssize_t got; (got = ::read(fd, buffer, size)) != 0;) {
+    if (got < 0) Fail("read failed");
+    // Looking at the last byte of each piece keeps the reads from being optimised away.
+    last += buffer[static_cast<std::size_t>(got) - 1];
   }
   ::close(fd);
-  // Looking at the last byte keeps the read from being optimised away.
-  const std::uint64_t last = size > 0 ? buffer[size - 1] : 0;
-  ::munmap(mapped, size);
   return last;
 }
 
@@ -221,26 +218,32 @@ std::string Describe(const orvanta::HeaderInfo& info) {
   return out;
 }
 
-// Times ScanHeader and the limit read in turns, each round in the other order. The ratio is the
+// Times ScanHeader and the yardstick in turns, each round in the other order. The ratio is the
 // median of each round's own ratio, which holds when the machine's speed drifts between rounds.
 void Compare(const char* path, int rounds) {
-  std::vector<double> scans, limits, ratios;
+  std::vector<double> scans, yardsticks, ratios;
   std::uint64_t sink = 0;
   const std::u16string path16 = Path(path);
+  // The buffer starts on a page boundary (the library's on a 64-byte one): malloc would put it
+  // 16 bytes past one, where the kernel copies more slowly.
+  const std::size_t size = orvanta::ReadPieceSize();
+  const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
+      static_cast<unsigned char*>(std::aligned_alloc(4096, size)), &std::free);
+  if (!buffer) Fail("out of memory");
   for (int round = 0; round < rounds; ++round) {
-    double scan = 0, limit = 0;
+    double scan = 0, yardstick = 0;
     for (int turn = 0; turn < 2; ++turn) {
       const bool scanning = (turn + round) % 2 == 0;
       const auto start = Clock::now();
-      sink += scanning ? (orvanta::ScanHeader(path16).found ? 1u : 0u) : LimitRead(path);
-      (scanning ? scan : limit) = Seconds(Clock::now() - start);
+      sink += scanning ? (orvanta::ScanHeader(path16).found ? 1u : 0u) : YardstickRead(path, buffer.get(), size);
+      (scanning ? scan : yardstick) = Seconds(Clock::now() - start);
     }
     scans.push_back(scan);
-    limits.push_back(limit);
-    ratios.push_back(scan / limit);
+    yardsticks.push_back(yardstick);
+    ratios.push_back(scan / yardstick);
   }
-  std::printf("scan_median=%.6f limit_median=%.6f ratio=%.4f sink=%llu\n", Median(scans),
-              Median(limits), Median(ratios), static_cast<unsigned long long>(sink));
+  std::printf("scan_median=%.6f yardstick_median=%.6f ratio=%.4f sink=%llu\n", Median(scans),
+              Median(yardsticks), Median(ratios), static_cast<unsigned long long>(sink));
 }
 
 // Times ScanHeader alone on a file.
@@ -376,6 +379,8 @@ int main(int argc, char** argv) {
   try {
     if (mode == "make" && (argc == 4 || argc == 5)) {
       MakeFile(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 ? std::atoll(argv[4]) : -1);
+    } else if (mode == "make-sparse" && argc == 4) {
+      MakeSparse(argv[2], std::strtoull(argv[3], nullptr, 10));
     } else if (mode == "make-drawing" && argc == 3) {
       MakeDrawing(argv[2]);
     } else if (mode == "compare" && argc == 4) {
@@ -392,6 +397,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: orvanta_bench make FILE SIZE [HEADER-OFFSET]\n"
+                   "       orvanta_bench make-sparse FILE SIZE\n"
                    "       orvanta_bench make-drawing FILE\n"
                    "       orvanta_bench compare FILE ROUNDS\n"
                    "       orvanta_bench time FILE ROUNDS\n"
