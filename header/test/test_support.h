@@ -6,6 +6,7 @@
 
 #include <orvanta/test/cases.h>
 #include <orvanta/test/failure.h>
+#include <orvanta/test/sample_header.h>
 #include <orvanta/test/temporary_folder.h>
 
 #include <gtest/gtest.h>
@@ -35,12 +36,6 @@ inline std::u16string NativePath(const std::filesystem::path& path) {
   return PathFromNative(path.native());
 #endif
 }
-
-// A header as the drawing program writes it, and what the scan makes of it.
-inline const std::string kHeader =
-    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-    "%%For: (someone) ()\r\n";
-inline const HeaderInfo kExpected{true, u"Adobe Illustrator(R) 24.0", u"24.1.2"};
 
 }  // namespace orvanta::test
 
