@@ -7,6 +7,7 @@
 #include "style_sheet.h"
 
 #include <orvanta/header.h>
+#include <orvanta/messages.h>
 #include <orvanta/text.h>
 
 #include <cstdio>
@@ -63,7 +64,7 @@ void TApplication::ShowException(const std::exception& error) noexcept {
   try {
     ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
   } catch (...) {
-    std::fputs("orvanta: could not show an error\n", stderr);
+    std::fprintf(stderr, "orvanta: %s\n", Translated("could not show an error"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <platform/command_line.h>
 
 #include <orvanta/header.h>
+#include <orvanta/messages.h>
 #include <orvanta/text.h>
 
 #include <QApplication>
@@ -87,7 +88,7 @@ class PlatformStart {
     Messages().push_back({type, QByteArray(context.category != nullptr ? context.category : ""), text});
   }
   static std::string NoDisplayLine() {
-    std::string line = "orvanta: no display could be opened";
+    std::string line = std::string("orvanta: ") + Translated("no display could be opened");
     const char* separator = " (";
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
       const char* value = std::getenv(name);
@@ -148,7 +149,8 @@ bool CanStart() {
     return value != nullptr && *value != '\0';
   };
   if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
-  std::fputs("orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+  std::fprintf(stderr, "orvanta: %s\n",
+               Translated("no display is available (DISPLAY and WAYLAND_DISPLAY are not set)"));
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "window_class.h"
 
 #include <orvanta/header.h>
+#include <orvanta/messages.h>
 #include <orvanta/text.h>
 
 #include <commctrl.h>
@@ -132,7 +133,7 @@ LRESULT CALLBACK FormWindow::WindowProcedure(::HWND window, UINT msg, WPARAM wpa
     if (Application != nullptr) {
       Application->HandleException();
     } else {
-      std::fputs("orvanta: a failure escaped a window message\n", stderr);
+      std::fprintf(stderr, "orvanta: %s\n", Translated("a failure escaped a window message"));
     }
     return 0;
   }
