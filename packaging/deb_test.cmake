@@ -50,11 +50,14 @@ set(expected
   ./usr/share/icons/hicolor/32x32/apps/orvanta.png
   ./usr/share/icons/hicolor/scalable/apps/orvanta.svg
   ./usr/share/man/man1/orvanta-scan.1.gz
+  ./usr/share/man/ja/man1/orvanta-scan.1.gz
+  ./usr/share/locale/ja/LC_MESSAGES/orvanta.mo
   ./usr/share/doc/orvanta/copyright
   ./usr/share/doc/orvanta/changelog.gz
   ./usr/share/doc/orvanta/examples/sample.ai
   ./usr/bin/orvanta
-  ./usr/share/man/man1/orvanta.1.gz)
+  ./usr/share/man/man1/orvanta.1.gz
+  ./usr/share/man/ja/man1/orvanta.1.gz)
 foreach(file IN LISTS expected)
   string(FIND "${contents}" " ${file}\n" at)
   if(at EQUAL -1)

@@ -14,9 +14,11 @@ set(expected
   share/metainfo/org.orvanta.orvanta.metainfo.xml
   share/icons/hicolor/32x32/apps/orvanta.png
   share/icons/hicolor/scalable/apps/orvanta.svg
-  share/man/man1/orvanta-scan.1)
+  share/man/man1/orvanta-scan.1
+  share/man/ja/man1/orvanta-scan.1
+  share/locale/ja/LC_MESSAGES/orvanta.mo)
 if(WITH_APP)
-  list(APPEND expected bin/orvanta share/man/man1/orvanta.1)
+  list(APPEND expected bin/orvanta share/man/man1/orvanta.1 share/man/ja/man1/orvanta.1)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
@@ -49,6 +51,23 @@ execute_process(COMMAND "${PREFIX}/bin/orvanta-scan" "${EXAMPLES}/sample.ai" "${
 set(want "${EXAMPLES}/sample.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n${EXAMPLES}/no-header.eps\t不明\t不明\n")
 if(NOT status EQUAL 0 OR NOT output STREQUAL want OR NOT errors STREQUAL "")
   message(FATAL_ERROR "installed orvanta-scan: status ${status}\noutput:\n${output}\nerrors:\n${errors}\nwanted:\n${want}")
+endif()
+
+# The programs' own messages come from the installed catalog: Japanese in a Japanese locale,
+# English in the C one; the shared texts above stay Japanese in both.
+function(expect_message locale wanted)
+  execute_process(COMMAND env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=${locale} ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT errors STREQUAL wanted)
+    message(FATAL_ERROR "installed ${ARGN} under ${locale}: status ${status}\nerrors:\n${errors}\nwanted:\n${wanted}")
+  endif()
+endfunction()
+if(WITH_APP)
+  set(no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${PREFIX}/bin/orvanta")
+  expect_message(ja_JP.UTF-8
+    "orvanta: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n" ${no_display})
+  expect_message(C.UTF-8 "orvanta: no display is available (DISPLAY and WAYLAND_DISPLAY are not set)\n"
+    ${no_display})
 endif()
 
 # The installed tree as a software centre sees it: metainfo, desktop file and icons together.
