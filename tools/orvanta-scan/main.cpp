@@ -3,13 +3,11 @@
 #include "exit_codes.h"
 #include "output.h"
 #include "run.h"
+#include "terminal.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#include <io.h>
 #include <shellapi.h>
-#else
-#include <unistd.h>
 #endif
 
 #include <orvanta/header.h>
@@ -61,6 +59,7 @@ int main(int argc, char** argv) {
       } catch (...) {
       }
     }
+    orvanta::scan::EndProgressLine();
     if (no_memory) {
       WriteOutOfMemory();
       std::_Exit(orvanta::scan::kExitSomeFailed);
@@ -92,14 +91,12 @@ int main(int argc, char** argv) {
       std::fputs(parsed.usageError->c_str(), stderr);
       return orvanta::scan::kExitUsage;
     }
-#ifdef _WIN32
-    const bool error_is_terminal = ::_isatty(2) != 0;
-#else
-    const bool error_is_terminal = ::isatty(2) != 0;
-#endif
     StreamOutput out(stdout), err(stderr);
-    return orvanta::scan::Run(parsed.options, out, err,
-                              orvanta::scan::ShowsProgress(parsed.options, error_is_terminal));
+    if (!orvanta::scan::ShowsProgress(parsed.options, orvanta::scan::ErrorIsTerminal())) {
+      return orvanta::scan::Run(parsed.options, out, err);
+    }
+    orvanta::scan::ErrorTerminal terminal(err);
+    return orvanta::scan::Run(parsed.options, out, err, &terminal);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
     // no memory to write.

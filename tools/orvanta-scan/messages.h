@@ -38,6 +38,10 @@ inline constexpr std::string_view kUnrecognisedOption = "unrecognised option '%1
 inline constexpr std::string_view kNeedsNumber = "option '%1' needs a number";
 inline constexpr std::string_view kInvalidJobs = "invalid number of jobs '%1'";
 
+// The progress line of a folder walk: %1 files done, %2 found by the walk so far, %3 per second.
+inline constexpr std::string_view kProgress = "%1 files done, %2 found so far";
+inline constexpr std::string_view kProgressWithRate = "%1 files done, %2 found so far, %3/s";
+
 // The run's own failure, after every file.
 inline constexpr std::string_view kOutputNotWritten = "the output could not be written";
 

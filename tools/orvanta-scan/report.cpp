@@ -22,12 +22,12 @@ std::string NoMemoryTail(bool json) {
 
 }  // namespace
 
-Reporter::Reporter(const Options& options, Output& out, Output& err, bool progress)
+Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal)
     : json_(options.json),
-      progress_(progress),
+      progress_(terminal != nullptr),
       out_(out),
       err_(err),
-      line_(err, progress),
+      line_(terminal),
       noMemoryTail_(NoMemoryTail(options.json)) {}
 
 std::string Reporter::ShownForm(const std::string& path) const {

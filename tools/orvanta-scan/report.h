@@ -16,7 +16,8 @@ namespace orvanta::scan {
 // is done for the progress line and keeps whether every file was inspected.
 class Reporter {
  public:
-  Reporter(const Options& options, Output& out, Output& err, bool progress);
+  // Draws a progress line on the terminal, when there is one.
+  Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal);
 
   // Returns the form in which a path is shown. It is made before the path is inspected, so that
   // reporting the path as out of memory takes no memory.

@@ -105,7 +105,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   pool.Finish();
 }
 
-int RunInspections(const Options& options, Output& out, Output& err, bool progress) {
+int RunInspections(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {
   if (options.help || options.version) {
     out.Write(options.help ? HelpText() : VersionText());
     return out.Flush() ? kExitInspected : kExitSomeFailed;
@@ -131,7 +131,7 @@ bool ShowsProgress(const Options& options, bool errorIsTerminal) {
   return options.recursive && errorIsTerminal && !options.quiet;
 }
 
-int Run(const Options& options, Output& out, Output& err, bool progress) {
+int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {
   try {
     return RunInspections(options, out, err, progress);
   } catch (const std::bad_alloc&) {

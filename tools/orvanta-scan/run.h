@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "output.h"
+#include "progress_line.h"
 
 namespace orvanta::scan {
 
@@ -11,7 +12,7 @@ namespace orvanta::scan {
 bool ShowsProgress(const Options& options, bool errorIsTerminal);
 
 // Runs the whole program on parsed options, writing to the two streams, with a progress line
-// on `err` when asked; returns the exit status.
-int Run(const Options& options, Output& out, Output& err, bool progress = false);
+// on `err` when given its terminal; returns the exit status.
+int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress = nullptr);
 
 }  // namespace orvanta::scan

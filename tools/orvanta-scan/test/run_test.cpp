@@ -161,23 +161,28 @@ TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
   const std::string folder = (dir_ / "art").native();
   Write("art/a.ai", "%!" + kGoodHeader);
   Write("art/b.ai", std::string(40, 'n'));
+  Write("art/c.eps", kNoLineTwo);
+  const std::string failure = folder + "/c.eps: リストのインデックスが範囲を超えています (2)\n";
   Options options = ParseArguments({"-r", folder}).options;
   for (const unsigned jobs : {1u, 4u}) {
     options.jobs = jobs;
     StringOutput out, err;
-    EXPECT_EQ(scan::Run(options, out, err, true), kExitInspected);
+    FakeTerminal terminal(err, 80);
+    EXPECT_EQ(scan::Run(options, out, err, &terminal), kExitSomeFailed);
     EXPECT_EQ(out.text, RunWith({"-r", folder}).out);
-    // The first file draws the line at once (the walk may have found more by then); the end
-    // clears it.
-    EXPECT_TRUE(err.text.starts_with("\r1 of ")) << jobs;
+    // The first file draws the line at once (the walk may have found more by then); a failure
+    // clears it first, and so does the end.
+    EXPECT_TRUE(err.text.starts_with("\r1 files done, ")) << jobs;
     if (jobs == 1) {
-      EXPECT_TRUE(err.text.starts_with("\r1 of 1 files\x1b[K"));
+      EXPECT_TRUE(err.text.starts_with("\r1 files done, 1 found so far\x1b[K"));
     }
+    EXPECT_NE(err.text.find("\x1b[K\r\x1b[K" + failure), std::string::npos) << jobs;
     EXPECT_TRUE(err.text.ends_with("\r\x1b[K")) << jobs;
+    EXPECT_FALSE(terminal.shown) << jobs;
 
     StringOutput quiet_out, quiet_err;
-    EXPECT_EQ(scan::Run(options, quiet_out, quiet_err, false), kExitInspected);
-    EXPECT_EQ(quiet_err.text, "") << jobs;
+    EXPECT_EQ(scan::Run(options, quiet_out, quiet_err), kExitSomeFailed);
+    EXPECT_EQ(quiet_err.text, failure) << jobs;
   }
 }
 

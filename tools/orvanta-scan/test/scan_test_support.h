@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "output.h"
+#include "progress_line.h"
 #include "run.h"
 
 #include <orvanta/test/temporary_folder.h>
@@ -51,6 +52,28 @@ class StringOutput final : public Output {
 
   std::string text;
   bool broken = false;
+};
+
+// A terminal of a chosen width that writes its line as standard error's does, and keeps whether
+// one is shown.
+class FakeTerminal final : public ProgressTerminal {
+ public:
+  FakeTerminal(Output& err, int width) : columns(width), err_(err) {}
+  int Columns() override { return columns; }
+  void Show(std::string_view line) override {
+    err_.Write("\r" + std::string(line) + "\x1b[K");
+    shown = true;
+  }
+  void Erase() override {
+    err_.Write("\r\x1b[K");
+    shown = false;
+  }
+
+  int columns;
+  bool shown = false;
+
+ private:
+  Output& err_;
 };
 
 struct RunOutcome {
