@@ -370,6 +370,38 @@ void Walk(const char* folder, useconds_t delay, int rounds, const std::vector<st
   }
 }
 
+// Runs orvanta-scan's own code on one file with each read of the library delayed at its
+// system-call seam, as on a slow file server, without and with --fast in turns; prints each
+// one's median and whether their outputs were the same.
+void Fast(const char* file, useconds_t delay, int rounds) {
+  g_read_delay = delay;
+  orvanta::os::Calls().read = [](int fd, void* buffer, std::size_t size) {
+    ::usleep(g_read_delay);
+    return ::read(fd, buffer, size);
+  };
+  struct Keep final : orvanta::scan::Output {
+    void Write(std::string_view written) override { text += written; }
+    bool Flush() override { return true; }
+    std::string text;
+  };
+  const std::vector<std::string> ways[] = {{file}, {"--fast", file}};
+  std::vector<double> times[2];
+  std::string outputs[2];
+  for (int round = 0; round < rounds; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const int which = (turn + round) % 2;
+      Keep out, err;
+      const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(ways[which]);
+      const auto start = Clock::now();
+      orvanta::scan::Run(parsed.options, out, err);
+      times[which].push_back(Seconds(Clock::now() - start));
+      outputs[which] = out.text + err.text;
+    }
+  }
+  std::printf("whole_median=%.6f fast_median=%.6f same=%d\n", Median(times[0]), Median(times[1]),
+              outputs[0] == outputs[1] && !outputs[0].empty() ? 1 : 0);
+}
+
 int Number(const char* text) { return std::atoi(text); }
 
 }  // namespace
@@ -392,6 +424,8 @@ int main(int argc, char** argv) {
     } else if (mode == "walk" && argc >= 6) {
       Walk(argv[2], static_cast<useconds_t>(Number(argv[3])), Number(argv[4]),
            std::vector<std::string>(argv + 5, argv + argc));
+    } else if (mode == "fast" && argc == 5) {
+      Fast(argv[2], static_cast<useconds_t>(Number(argv[3])), Number(argv[4]));
     } else if (mode == "race" && argc >= 5) {
       Race(Number(argv[2]), Contestants(argc - 3, argv + 3));
     } else {
@@ -403,6 +437,7 @@ int main(int argc, char** argv) {
                    "       orvanta_bench time FILE ROUNDS\n"
                    "       orvanta_bench make-folder FOLDER COUNT\n"
                    "       orvanta_bench walk FOLDER READ-DELAY-US ROUNDS JOBS...\n"
+                   "       orvanta_bench fast FILE READ-DELAY-US ROUNDS\n"
                    "       orvanta_bench race ROUNDS NAME COMMAND [ARG...] [-- NAME COMMAND ...]\n");
       return 2;
     }

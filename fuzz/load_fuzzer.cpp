@@ -4,6 +4,7 @@
 #include "reference.h"
 #include "scan.h"
 
+#include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -143,6 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Expect(g_file.position == reported, "exactly the file's size is read");
     Expect(info == reference::Scan(g_file.content, reported, reference::Charset::kAscii),
            "ScanHeader");
+
+    // Reading only until the header is known gives the same outcome from no more bytes.
+    const FakeFile whole = g_file;
+    g_file.position = 0;
+    g_file.readCalls = 0;
+    g_file.state = std::uint32_t{input[1]} * 2654435761u + 7u;
+    HeaderInfo fast;
+    try {
+      fast = ScanHeaderFast(u"/fuzz/input.ai");
+    } catch (...) {
+      Expect(false, "ScanHeaderFast failed where ScanHeader did not");
+    }
+    Expect(fast == info, "ScanHeaderFast");
+    Expect(g_file.position <= whole.position && g_file.openFiles == 0, "ScanHeaderFast reads no more");
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 // ScanHeader: reads a file to its end through one small buffer, searching each piece as it arrives.
+#include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -59,5 +60,7 @@ HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent) {
 }
 
 HeaderInfo ScanHeader(std::u16string_view path) { return ScanFile(path, ReadExtent::kWholeFile); }
+
+HeaderInfo ScanHeaderFast(std::u16string_view path) { return ScanFile(path, ReadExtent::kUntilHeader); }
 
 }  // namespace orvanta

@@ -17,6 +17,9 @@ constexpr OptionSpec kOptions[] = {
     {OptionKind::kJson, '\0', "json", "",
      "print one JSON object per file: path, found, fileVersion,\n"
      "creatorVersion and error (null when absent)"},
+    {OptionKind::kFast, '\0', "fast", "",
+     "stop reading a file once its header is known: the same\n"
+     "answer, but a file damaged after its header is not noticed"},
     {OptionKind::kRecursive, 'r', "recursive", "",
      "walk folders and inspect the .ai and .eps files in them,\n"
      "sorted by name; links to folders are not followed"},
@@ -79,6 +82,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   auto apply = [&](const OptionSpec& option) {
     switch (option.kind) {
       case OptionKind::kJson: options.json = true; break;
+      case OptionKind::kFast: options.fast = true; break;
       case OptionKind::kRecursive: options.recursive = true; break;
       case OptionKind::kQuiet: options.quiet = true; break;
       case OptionKind::kHelp: options.help = true; break;

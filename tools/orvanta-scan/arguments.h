@@ -12,6 +12,7 @@ namespace orvanta::scan {
 // What the command line asks for.
 struct Options {
   bool json = false;
+  bool fast = false;  // stop reading a file once its header is known
   bool recursive = false;
   unsigned jobs = 0;   // files inspected at a time by a folder walk; 0: one per processor
   bool quiet = false;  // no progress line
@@ -27,7 +28,7 @@ struct ParsedArguments {
 };
 
 // What an option does.
-enum class OptionKind { kJson, kRecursive, kJobs, kQuiet, kHelp, kVersion, kEndOfOptions };
+enum class OptionKind { kJson, kFast, kRecursive, kJobs, kQuiet, kHelp, kVersion, kEndOfOptions };
 
 // One entry of the option table, which both the parsing and --help follow.
 struct OptionSpec {

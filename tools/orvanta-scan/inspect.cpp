@@ -2,6 +2,7 @@
 #include "inspect.h"
 
 #include <orvanta/boxes.h>
+#include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -9,7 +10,7 @@
 
 namespace orvanta::scan {
 
-FileResult InspectFile(std::string_view nativePath) {
+FileResult InspectFile(std::string_view nativePath, Reading reading) {
   FileResult result;
   result.path = nativePath;
   const std::u16string path = PathFromNative(nativePath);
@@ -18,7 +19,7 @@ FileResult InspectFile(std::string_view nativePath) {
     return result;
   }
   try {
-    const HeaderInfo info = ScanHeader(path);
+    const HeaderInfo info = reading == Reading::kWholeFile ? ScanHeader(path) : ScanHeaderFast(path);
     result.found = info.found;
     if (!info.found) return result;
     // What the window's boxes would get, in its order: a missing line is the result's error.

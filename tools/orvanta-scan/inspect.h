@@ -16,7 +16,11 @@ struct FileResult {
   std::optional<std::u16string> error;  // the refusal or failure message
 };
 
+// How much of a file is read: all of it, as the window reads it, or only until its header is
+// known.
+enum class Reading { kWholeFile, kUntilHeader };
+
 // Applies the file-name rule to a path given as native bytes, then scans the file.
-FileResult InspectFile(std::string_view nativePath);
+FileResult InspectFile(std::string_view nativePath, Reading reading = Reading::kWholeFile);
 
 }  // namespace orvanta::scan

@@ -9,7 +9,7 @@
 
 namespace orvanta::scan::messages {
 
-inline constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...";
+inline constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...";
 inline constexpr std::string_view kTryHelp = "Try 'orvanta-scan --help' for more information.";
 
 // The help's paragraphs, around the options and the escaping forms.

@@ -17,6 +17,10 @@
 namespace orvanta::scan {
 namespace {
 
+Reading ReadingFor(const Options& options) {
+  return options.fast ? Reading::kUntilHeader : Reading::kWholeFile;
+}
+
 // Takes the step; returns false when memory ran out in it, however the shortage was told.
 template <typename Step>
 bool EnoughMemory(Step&& step) {
@@ -46,7 +50,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto inspect = [&](const std::string& path) {
     reporter.Found();
     std::optional<std::string> shown;
-    if (!Attempt(reporter, path, shown, [&] { reporter.Report(InspectFile(path)); })) {
+    if (!Attempt(reporter, path, shown, [&] { reporter.Report(InspectFile(path, ReadingFor(options))); })) {
       reporter.ReportNoMemory(shown);
     }
   };
@@ -60,7 +64,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
         WalkFolder(path, inspect, folder_failed);
       } else {
         reporter.Found();
-        reporter.Report(InspectFile(path));
+        reporter.Report(InspectFile(path, ReadingFor(options)));
       }
     });
     if (!done) reporter.ReportNoMemory(shown);
@@ -74,7 +78,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       jobs,
       [&](const std::string& path) {
         Outcome outcome;
-        Attempt(reporter, path, outcome.shown, [&] { outcome.result = InspectFile(path); });
+        Attempt(reporter, path, outcome.shown, [&] { outcome.result = InspectFile(path, ReadingFor(options)); });
         return outcome;
       },
       [&](const Outcome& outcome) {

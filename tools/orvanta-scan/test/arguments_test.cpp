@@ -84,11 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "invalid number of jobs '99999'"}),
     CaseName());
 
+TEST(FastOption, IsOffUnlessAskedAndTakesNoValue) {
+  EXPECT_FALSE(ParseArguments({"a.ai"}).options.fast);
+  const ParsedArguments fast = ParseArguments({"a.ai", "--fast"});
+  EXPECT_FALSE(fast.usageError);
+  EXPECT_TRUE(fast.options.fast);
+  EXPECT_EQ(fast.options.paths, std::vector<std::string>{"a.ai"});
+  const ParsedArguments valued = ParseArguments({"--fast=yes", "a.ai"});
+  ASSERT_TRUE(valued.usageError);
+  EXPECT_NE(valued.usageError->find("unrecognised option '--fast=yes'"), std::string::npos);
+}
+
 TEST(FixedTexts, VersionAndMissingLine) {
   EXPECT_EQ(VersionText(), "orvanta-scan 1.0.0.1001\n");
   EXPECT_EQ(MissingLineMessage(1), u"リストのインデックスが範囲を超えています (1)");
   EXPECT_EQ(MissingLineMessage(2), u"リストのインデックスが範囲を超えています (2)");
-  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [-r [-j N]] [-q] PATH..."), std::string::npos);
+  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH..."), std::string::npos);
 }
 
 struct JobsCase {

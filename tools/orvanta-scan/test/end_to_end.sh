@@ -35,6 +35,11 @@ expect "refusals and failures go to standard error, the run goes on" 1 \
   "notes.txt: $refused"$'\n'"one.ai: $line1"$'\n'"two.eps: $line2"$'\n'"gone.ai: ファイル $work/gone.ai は開けません。 No such file or directory "$'\n' \
   "$scan" notes.txt good.ai one.ai two.eps gone.ai
 
+expect "--fast gives the same answers" 1 \
+  $'good.ai\t'"$good"$'\n'"$examples/sample.eps"$'\tAdobe Illustrator(R) 8.0\t8\n'"$examples/no-header.eps"$'\t不明\t不明\n' \
+  "two.eps: $line2"$'\n' \
+  "$scan" --fast good.ai "$examples/sample.eps" "$examples/no-header.eps" two.eps
+
 expect "json" 1 \
   '{"path":"good.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
 {"path":"art/a.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}
@@ -135,16 +140,16 @@ TABLE
 expect "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
 
 expect "unknown option" 2 "" \
-  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" --jsno good.ai
 
 expect "no path" 2 "" \
-  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" -r
 
 "$scan" --help >help-out 2>help-err
 status=$?
-if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[--json\] \[-r \[-j N\]\] \[-q\] PATH...' && [ ! -s help-err ]; then
+if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[--json\] \[--fast\] \[-r \[-j N\]\] \[-q\] PATH...' && [ ! -s help-err ]; then
   echo "ok: help"
 else
   echo "help: exit status $status, output:"; cat help-out help-err

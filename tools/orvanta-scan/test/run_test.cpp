@@ -4,6 +4,8 @@
 #include "escape.h"
 #include "scan_test_support.h"
 
+#include "os.h"
+
 #include <orvanta/text.h>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,47 @@ TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
     EXPECT_EQ(scan::Run(options, quiet_out, quiet_err), kExitSomeFailed);
     EXPECT_EQ(quiet_err.text, failure) << jobs;
   }
+}
+
+// What the library's reads delivered.
+std::size_t g_bytes_read = 0;
+ssize_t CountingRead(int fd, void* buffer, std::size_t size) {
+  const ssize_t got = ::read(fd, buffer, size);
+  if (got > 0) g_bytes_read += static_cast<std::size_t>(got);
+  return got;
+}
+
+TEST_F(ScanCliTest, FastStopsReadingAfterTheHeaderAndSoMissesDamageAfterIt) {
+  const os::SystemCalls saved = os::Calls();
+  const std::string good = Write("big.ai", "%!" + kGoodHeader + std::string(std::size_t{4} << 20, 'x'));
+  const std::string line = Escaped(good) + "\tAdobe Illustrator(R) 24.0\t24.1.2\n";
+  os::Calls().read = CountingRead;
+  g_bytes_read = 0;
+  const RunOutcome whole = RunWith({good});
+  EXPECT_EQ(g_bytes_read, fs::file_size(good));
+  g_bytes_read = 0;
+  const RunOutcome fast = RunWith({"--fast", good});
+  EXPECT_LT(g_bytes_read, std::size_t{1} << 20);
+  EXPECT_GT(g_bytes_read, 0u);
+  EXPECT_EQ(fast.out, whole.out);
+  EXPECT_EQ(whole.out, line);
+
+  // The file ends 100 bytes before its size: a read error, unless reading stopped at the header.
+  os::Calls().fstat = [](int fd, struct stat* info) {
+    const int result = ::fstat(fd, info);
+    info->st_size += 100;
+    return result;
+  };
+  const RunOutcome damaged = RunWith({good});
+  EXPECT_EQ(damaged.status, kExitSomeFailed);
+  EXPECT_EQ(damaged.err, Escaped(good) + ": ストリームからの読み取りエラー\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--fast", good}, {"--fast", "-r", "-j", "2", dir_.native()}}) {
+    const RunOutcome unnoticed = RunWith(arguments);
+    EXPECT_EQ(unnoticed.status, kExitInspected) << unnoticed.err;
+    EXPECT_EQ(unnoticed.out, line);
+  }
+  os::Calls() = saved;
 }
 
 TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
