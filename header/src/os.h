@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,7 @@ namespace orvanta::os {
 struct SystemCalls {
   void* (*createFile)(const wchar_t* path, unsigned long access, unsigned long share,
                       unsigned long disposition, unsigned long attributes);
+  unsigned long (*getFileType)(void* file);
   int (*getFileSizeEx)(void* file, std::int64_t* size);
   int (*readFile)(void* file, void* buffer, unsigned long size, unsigned long* got);
   int (*closeHandle)(void* file);
@@ -106,6 +108,23 @@ ReadBuffer AllocateReadBuffer(std::size_t size);
 
 // Returns the path made absolute against the current folder and normalised lexically.
 std::u16string AbsolutePath(std::u16string_view path);
+
+#ifdef _WIN32
+// A name as a path of the file system: its full path as the user reads it ("C:\a\b.ai",
+// "\\server\share\b.ai") and the form that is opened ("\\?\C:\a\b.ai",
+// "\\?\UNC\server\share\b.ai"), which the system takes literally.
+struct FileSystemPath {
+  std::u16string shown;
+  std::u16string opened;
+};
+
+// Returns the file-system path a name stands for: the current folder (or the drive's) joined
+// with the name, "." and ".." resolved, each name spelt as given. A name that is already a
+// literal path of a drive or a share is kept as it is. Returns nothing for an empty name and
+// for a name in the device namespace ("\\.\...", or "\\?\" before anything but a drive or
+// "UNC\").
+std::optional<FileSystemPath> FileSystemPathOf(std::u16string_view name);
+#endif
 
 // Returns the system's description of an error number (errno, or GetLastError's code on Windows)
 // in the user's language.

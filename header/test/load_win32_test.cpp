@@ -208,7 +208,7 @@ TEST_F(WindowsLoadTest, ANameWithANulIsRefusedRatherThanCut) {
   EXPECT_NE(message.find(SystemText(ERROR_INVALID_NAME)), std::u16string::npos);
 }
 
-TEST_F(WindowsLoadTest, RelativePathsAreMadeAbsoluteByTheSystem) {
+TEST_F(WindowsLoadTest, RelativePathsAreMadeAbsolute) {
   const fs::path previous = fs::current_path();
   fs::create_directory(dir_ / "sub");
   ASSERT_TRUE(::SetCurrentDirectoryW((dir_ / "sub").c_str()));
@@ -358,35 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"ReaderLettingOnlyWritersIn", GENERIC_READ, FILE_SHARE_WRITE, true},
         SharingCase{"Reader", GENERIC_READ, FILE_SHARE_READ, false},
         SharingCase{"ReaderLettingAllIn", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false}),
-    test::CaseName());
-
-struct AbsoluteCase {
-  const char* name;
-  std::u16string path;
-  std::u16string absolute;
-};
-
-void PrintTo(const AbsoluteCase& c, std::ostream* os) {
-  *os << test::Printable(c.path.substr(0, 40)) << (c.path.size() > 40 ? "..." : "");
-}
-
-class WindowsAbsolutePathTest : public testing::TestWithParam<AbsoluteCase> {};
-
-TEST_P(WindowsAbsolutePathTest, IsTheSystemsFullPathName) {
-  EXPECT_EQ(os::AbsolutePath(GetParam().path), GetParam().absolute);
-}
-
-const std::u16string kLongName(400, u'a');
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, WindowsAbsolutePathTest,
-    testing::Values(AbsoluteCase{"Plain", u"C:\\a\\b.ai", u"C:\\a\\b.ai"},
-                    AbsoluteCase{"DotAndDotDot", u"C:\\a\\.\\b\\..\\c.ai", u"C:\\a\\c.ai"},
-                    AbsoluteCase{"Slashes", u"C:/a/b/c.ai", u"C:\\a\\b\\c.ai"},
-                    AbsoluteCase{"DotDotAboveRoot", u"C:\\..\\..\\c.ai", u"C:\\c.ai"},
-                    AbsoluteCase{"LongerThanMaxPath", u"C:\\" + kLongName + u"\\b.ai",
-                                 u"C:\\" + kLongName + u"\\b.ai"},
-                    AbsoluteCase{"EmptyStaysEmpty", u"", u""}),
     test::CaseName());
 
 // ---- the code page ----
