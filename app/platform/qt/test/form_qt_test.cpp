@@ -1,5 +1,6 @@
 // What the window does on Qt beyond the layer's contract: the labels' ink, the window's place and
 // icon, focus, the boxes' layout, accessibility and the application's run.
+#include "failure_texts.h"
 #include "form_tables.h"
 #include "modal_watcher_qt.h"
 #include "support_qt.h"
@@ -13,8 +14,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +38,8 @@ class FormTest : public QObject {
   void errorBoxShowsPlainText();
   void messageBoxIsCentredWithOkForEnterAndEsc();
   void messageBoxTextStandsInTheMiddle();
+  void longTextsKeepTheBoxOnTheScreen_data();
+  void longTextsKeepTheBoxOnTheScreen();
   void boxesAreNamedByTheirLabels_data();
   void boxesAreNamedByTheirLabels();
   void statusLineIsReadByItsText();
@@ -190,6 +195,62 @@ void FormTest::messageBoxTextStandsInTheMiddle() {
   QCOMPARE(watcher.Seen().size(), 1u);
   QVERIFY2(left >= 0 && std::abs(left - right) <= 2,
            qPrintable(QStringLiteral("text %1 px from the left edge, %2 px from the right").arg(left).arg(right)));
+}
+
+void FormTest::longTextsKeepTheBoxOnTheScreen_data() {
+  QTest::addColumn<bool>("errorBox");
+  QTest::addColumn<QString>("text");
+  QString segments;  // a path of 9,655 bytes in folders of 15
+  while (segments.size() < 9640) segments += u"/folder-0123456"_qs;
+  const QString open_failure = u"ファイル "_qs + segments + u"/x.ai は開けません。 No such file or directory "_qs;
+  QTest::newRow("PathOfManyFolders") << true << open_failure;
+  QTest::newRow("OneNameWithoutABreak") << true << (u"ファイル /tmp/"_qs + QString(3000, u'x') + u".ai は開けません。 "_qs);
+  QTest::newRow("JapaneseWithoutBlanks") << false << QString(4000, u'漢');
+  QTest::newRow("ManyLines") << false << (u"line\n"_qs).repeated(300);
+}
+
+void FormTest::longTextsKeepTheBoxOnTheScreen() {
+  QFETCH(bool, errorBox);
+  QFETCH(QString, text);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect button_area;
+  QString shown;
+  ModalWatcher watcher([&](QMessageBox* box) {
+    QAbstractButton* button = box->buttons().value(0);
+    if (button != nullptr && button->isVisible()) {
+      button_area = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    }
+    // The box shows the whole text: in its label, laid out in full inside the box, or in a view
+    // that scrolls what does not fit.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      shown = label->text();
+      if (label->heightForWidth(label->width()) > label->height()) shown += u" (cut at the bottom)"_qs;
+      if (!box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size()))) shown += u" (beyond the box)"_qs;
+    }
+    for (QTextEdit* view : box->findChildren<QTextEdit*>()) {
+      if (!view->isVisible()) continue;
+      shown = view->toPlainText();
+      const bool fits = view->document()->size().height() <= view->viewport()->height();
+      if (!fits && !view->verticalScrollBar()->isVisible()) shown += u" (cut, without a scroll bar)"_qs;
+      if (view->horizontalScrollBar()->maximum() > 0) shown += u" (wider than the view)"_qs;
+    }
+    return true;
+  });
+  if (errorBox) {
+    Application->ShowException(EFOpenError(U(text)));
+  } else {
+    ShowMessage(U(text));
+  }
+  QCOMPARE(watcher.Seen().size(), 1u);
+  const BoxSeen& box = watcher.Seen()[0];
+  const auto describe = [](const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  QVERIFY2(screen.contains(box.geometry), qPrintable(u"box "_qs + describe(box.geometry) + u" on "_qs + describe(screen)));
+  QVERIFY2(screen.contains(button_area) && !button_area.isEmpty(), qPrintable(u"button "_qs + describe(button_area)));
+  QCOMPARE(box.text, errorBox ? Q(ErrorBoxText(U(text))) : text);  // what is copied: the text as it is
+  QCOMPARE(shown, box.text);
 }
 
 void FormTest::boxesAreNamedByTheirLabels_data() {
