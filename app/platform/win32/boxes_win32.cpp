@@ -5,6 +5,7 @@
 
 #include "failure_texts.h"
 #include "form_window.h"
+#include "text_box.h"
 
 #include <commctrl.h>
 
@@ -22,10 +23,18 @@ namespace {
   return GetActiveWindow();
 }
 
+// Shows the text in the system's message box, or in a box of the layer's own when that one
+// would grow past the screen.
+void ShowTextBox(::HWND owner, std::u16string_view caption, std::u16string_view text, bool error_icon) {
+  if (!win32::FitsMessageBox(owner, text) && win32::ShowTextBox(owner, caption, text, error_icon)) return;
+  const UINT type = error_icon ? MB_OK | MB_ICONERROR : MB_OK;
+  MessageBoxW(owner, win32::Wide(text).c_str(), win32::Wide(caption).c_str(), type);
+}
+
 }  // namespace
 
 void ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
-  MessageBoxW(BoxOwner(), win32::Wide(text).c_str(), win32::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
+  ShowTextBox(BoxOwner(), caption, text, true);
 }
 
 void ShowStartupFailureBox(std::u16string_view text) {
@@ -53,8 +62,7 @@ void ShowStyleErrorBox(std::u16string_view text) {
 }
 
 void ShowMessage(std::u16string_view text) {
-  const std::wstring caption = win32::Wide(Application != nullptr ? Application->Title() : u"");
-  MessageBoxW(BoxOwner(), win32::Wide(text).c_str(), caption.c_str(), MB_OK);
+  ShowTextBox(BoxOwner(), Application != nullptr ? Application->Title() : u"", text, false);
 }
 
 }  // namespace orvanta::platform

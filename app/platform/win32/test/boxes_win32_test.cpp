@@ -1,5 +1,6 @@
 // The boxes on Win32: the message box's keys, place and owner, the guard, the last-resort box,
 // and the real program as a user starts it.
+#include "failure_texts.h"
 #include "support_win32.h"
 
 #include <orvanta/header.h>
@@ -44,6 +45,66 @@ TEST(Win32Boxes, MessageBoxClosesWithEscHasOkAsDefaultAndIsCentred) {
   EXPECT_TRUE(CentredOn(seen[0].frame, WorkArea()))
       << seen[0].frame.left << "," << seen[0].frame.top << " " << seen[0].frame.right << "," << seen[0].frame.bottom;
 }
+
+struct LongTextCase {
+  const char* name;
+  bool errorBox;
+  std::u16string text;
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name << ", " << c.text.size() << " units"; }
+
+std::u16string PathOfManyFolders() {
+  std::u16string path = u"Z:";
+  while (path.size() < 9640) path += u"\\folder-0123456";
+  return u"ファイル " + path + u"\\x.ai は開けません。 指定されたパスが見つかりません。 ";
+}
+
+class Win32BoxesLongText : public testing::TestWithParam<LongTextCase> {};
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom && inner.right > inner.left && inner.bottom > inner.top;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+TEST_P(Win32BoxesLongText, KeepTheBoxAndItsButtonOnTheScreen) {
+  BoxWatcher watcher;
+  if (GetParam().errorBox) {
+    Application->ShowException(EFOpenError(GetParam().text));
+  } else {
+    ShowMessage(GetParam().text);
+  }
+  const std::vector<BoxSeen> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  const RECT area = WorkArea();
+  EXPECT_TRUE(Inside(seen[0].frame, area)) << "box " << Describe(seen[0].frame) << " on " << Describe(area);
+  ASSERT_EQ(seen[0].buttonFrames.size(), 1u);
+  EXPECT_TRUE(Inside(seen[0].buttonFrames[0], area)) << "button " << Describe(seen[0].buttonFrames[0]);
+  // Nothing of the text is lost: it is all in the box, which shows it or scrolls to it.
+  const std::u16string shown = GetParam().errorBox ? ErrorBoxText(GetParam().text) : GetParam().text;
+  EXPECT_EQ(seen[0].texts, std::vector<std::u16string>{shown});
+  for (const RECT& text : seen[0].textFrames) {
+    EXPECT_TRUE(Inside(text, seen[0].frame)) << "text " << Describe(text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Win32BoxesLongText,
+    testing::Values(
+        LongTextCase{"PathOfManyFolders", true, PathOfManyFolders()},
+        LongTextCase{"OneNameWithoutABreak", true, u"ファイル Z:\\tmp\\" + std::u16string(3000, u'x') + u".ai は開けません。 "},
+        LongTextCase{"JapaneseWithoutBlanks", false, std::u16string(4000, u'漢')},
+        LongTextCase{"ManyLines", false, [] {
+                       std::u16string lines;
+                       for (int i = 0; i < 300; ++i) lines += u"line\r\n";
+                       return lines;
+                     }()}),
+    test::CaseName());
 
 TEST(Win32Boxes, BoxKeepsTheActiveWindowFromInput) {
   auto form = CreateMainForm();

@@ -140,8 +140,8 @@ TEST_F(Win32Form, TabMovesThroughTheBoxesFromTheFirst) {
   }
 }
 
-// Returns the text the tooltip of `box` shows now, as the tooltip itself answers.
-std::u16string TipOf(::HWND window, ::HWND box) {
+// Returns the tooltip control of the form's window.
+::HWND TipsOf(::HWND window) {
   struct Search {
     ::HWND owner;
     ::HWND tips = nullptr;
@@ -157,14 +157,25 @@ std::u16string TipOf(::HWND window, ::HWND box) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
-  if (search.tips == nullptr) return u"(no tooltip)";
-  std::wstring text(1024, L'\0');
+  return search.tips;
+}
+
+TTTOOLINFOW ToolOf(::HWND window, ::HWND box) {
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = window;
   tool.uId = reinterpret_cast<UINT_PTR>(box);
+  return tool;
+}
+
+// Returns the text the tooltip of `box` shows now, as the tooltip itself answers.
+std::u16string TipOf(::HWND window, ::HWND box) {
+  ::HWND tips = TipsOf(window);
+  if (tips == nullptr) return u"(no tooltip)";
+  std::wstring text(1024, L'\0');
+  TTTOOLINFOW tool = ToolOf(window, box);
   tool.lpszText = text.data();
-  SendMessageW(search.tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
   text.resize(wcsnlen(text.c_str(), text.size()));
   return win32::U16(text);
 }
@@ -194,13 +205,44 @@ TEST_F(Win32Form, StatusLineIsReadByItsText) {
 TEST_F(Win32Form, BoxesShowTheirWholeTextAsTooltip) {
   ::HWND fn = Child(*form_, "E_fn");
   EXPECT_EQ(TipOf(WindowOf(*form_), fn), u"");
-  // A path much longer than the box: the box keeps all of it, and so does its tooltip.
+  // A path much longer than the box: the box keeps all of it, and so does its tooltip, in lines.
   const std::u16string path = u"C:\\" + std::u16string(290, u'd') + u"\\logo.ai";
   form_->E_fn.SetText(path);
   EXPECT_EQ(form_->E_fn.Text(), path);
-  EXPECT_EQ(TipOf(WindowOf(*form_), fn), path);
+  std::u16string tip = TipOf(WindowOf(*form_), fn);
+  EXPECT_NE(tip.find(u"\r\n"), std::u16string::npos);
+  for (std::size_t at; (at = tip.find(u"\r\n")) != std::u16string::npos;) tip.erase(at, 2);
+  EXPECT_EQ(tip, path);
   form_->E_Ver.SetText(u"Adobe Illustrator(R) 24.0");
   EXPECT_EQ(TipOf(WindowOf(*form_), Child(*form_, "E_Ver")), u"Adobe Illustrator(R) 24.0");
+}
+
+TEST_F(Win32Form, TooltipOfALongPathWrapsWithinTheScreen) {
+  ::HWND fn = Child(*form_, "E_fn");
+  ::HWND tips = TipsOf(WindowOf(*form_));
+  ASSERT_NE(tips, nullptr);
+  form_->Show();
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  RECT box{};
+  GetWindowRect(fn, &box);
+  std::u16string path = u"Z:";
+  while (path.size() < 900) path += u"\\folder-0123456";
+  for (const std::u16string& text : {path + u"\\x.ai", u"Z:\\" + std::u16string(600, u'x') + u".ai"}) {
+    form_->E_fn.SetText(text);
+    // Shown as the pointer over the box shows it.
+    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    SendMessageW(tips, TTM_POPUP, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tips) != FALSE; }, std::chrono::seconds(2)));
+    RECT tip{};
+    GetWindowRect(tips, &tip);
+    const std::string shown = std::to_string(tip.left) + "," + std::to_string(tip.top) + " " +
+                              std::to_string(tip.right - tip.left) + "x" + std::to_string(tip.bottom - tip.top);
+    EXPECT_LE(tip.right - tip.left, (area.right - area.left) / 2 + 16) << "tooltip " << shown;
+    EXPECT_TRUE(tip.left >= area.left && tip.right <= area.right) << "tooltip " << shown;
+    EXPECT_GT(tip.bottom - tip.top, 40) << "tooltip " << shown << ": the text wraps onto several lines";
+    SendMessageW(tips, TTM_POP, 0, 0);
+  }
 }
 
 TEST_F(Win32Form, DroppedSampleIsScannedOnTheNextTick) {

@@ -55,6 +55,8 @@ struct BoxSeen {
   bool icon = false;
   std::vector<std::u16string> buttons;
   std::u16string defaultButton;
+  std::vector<RECT> buttonFrames;  // on the screen
+  std::vector<RECT> textFrames;    // of its static texts, on the screen
   RECT frame{};
   ::HWND owner = nullptr;
   bool ownerEnabled = true;  // whether the window that owned it still took input
@@ -113,9 +115,14 @@ class BoxWatcher {
         if ((style & WS_VISIBLE) != 0 && icon != 0) seen.icon = true;
       } else if (!TextOf(window).empty()) {
         seen.texts.push_back(TextOf(window));
+        GetWindowRect(window, &seen.textFrames.emplace_back());
       }
+    } else if (lstrcmpiW(name.c_str(), L"Edit") == 0) {
+      seen.texts.push_back(TextOf(window));
+      GetWindowRect(window, &seen.textFrames.emplace_back());
     } else if (lstrcmpiW(name.c_str(), L"Button") == 0 && (style & WS_VISIBLE) != 0) {
       seen.buttons.push_back(TextOf(window));
+      GetWindowRect(window, &seen.buttonFrames.emplace_back());
       if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.defaultButton = TextOf(window);
     }
     return TRUE;
