@@ -49,6 +49,13 @@ const OptionSpec* ShortOption(char name) {
   return nullptr;
 }
 
+// Returns the character of UTF-8 text that starts at the byte, whole as far as the text holds it.
+std::string CharacterAt(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return text.substr(at, length);
+}
+
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
@@ -65,8 +72,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   ParsedArguments parsed;
   Options& options = parsed.options;
   bool options_ended = false;
-  auto wrong = [&](std::string_view pattern, std::string_view what) {
-    if (!parsed.usageError) parsed.usageError = messages::UsageError(messages::Fill(pattern, {Escaped(what)}));
+  auto wrong = [&](std::string_view pattern, std::string_view what, std::string_view where = {}) {
+    if (!parsed.usageError) {
+      parsed.usageError = messages::UsageError(messages::Fill(pattern, {Escaped(what), Escaped(where)}));
+    }
   };
   // A number of jobs is a whole number from 1 to kMaxJobs.
   auto set_jobs = [&](const std::string& text) {
@@ -113,17 +122,29 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       }
       continue;
     }
-    const OptionSpec* option = ShortOption(argument[1]);
-    if (!option || (option->valueName.empty() && argument.size() > 2)) {
-      wrong(messages::kUnrecognisedOption, argument);
-    } else if (option->valueName.empty()) {
-      apply(*option);
-    } else if (argument.size() > 2) {
-      set_jobs(argument.substr(2));
-    } else if (i + 1 < arguments.size()) {
-      set_jobs(arguments[++i]);
-    } else {
-      wrong(messages::kNeedsNumber, argument);
+    // Short options combine as getopt takes them: -rq, -rj8, -rj 8.
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const OptionSpec* option = ShortOption(argument[at]);
+      if (!option) {
+        if (at == 1) {
+          wrong(messages::kUnrecognisedOption, argument);
+        } else {
+          wrong(messages::kUnrecognisedOptionIn, "-" + CharacterAt(argument, at), argument);
+        }
+        break;
+      }
+      if (option->valueName.empty()) {
+        apply(*option);
+        continue;
+      }
+      if (at + 1 < argument.size()) {
+        set_jobs(argument.substr(at + 1));
+      } else if (i + 1 < arguments.size()) {
+        set_jobs(arguments[++i]);
+      } else {
+        wrong(messages::kNeedsNumber, std::string{'-', option->shortName});
+      }
+      break;
     }
   }
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {

@@ -35,12 +35,16 @@ inline constexpr std::string_view kHelpExitStatus =
 // Usage errors; %1, %2 stand for the shown forms of what they name.
 inline constexpr std::string_view kNoPath = "no PATH given";
 inline constexpr std::string_view kUnrecognisedOption = "unrecognised option '%1'";
+inline constexpr std::string_view kUnrecognisedOptionIn = "unrecognised option '%1' in '%2'";
 inline constexpr std::string_view kNeedsNumber = "option '%1' needs a number";
 inline constexpr std::string_view kInvalidJobs = "invalid number of jobs '%1'";
 
 // The progress line of a folder walk: %1 files done, %2 found by the walk so far, %3 per second.
 inline constexpr std::string_view kProgress = "%1 files done, %2 found so far";
 inline constexpr std::string_view kProgressWithRate = "%1 files done, %2 found so far, %3/s";
+
+// The line after the refusal of a folder given without -r; %1 is the folder's shown form.
+inline constexpr std::string_view kFolderNeedsRecursive = "%1 is a folder; -r inspects the .ai and .eps files in it";
 
 // The run's own failure, after every file.
 inline constexpr std::string_view kOutputNotWritten = "the output could not be written";

@@ -39,6 +39,10 @@ std::string JsonLine(const FileResult& result) {
          ",\"error\":" + JsonOptional(result.error) + "}\n";
 }
 
+std::string FolderHintLine(std::string_view folder) {
+  return "orvanta-scan: " + messages::Fill(messages::kFolderNeedsRecursive, {Escaped(folder)}) + "\n";
+}
+
 std::string CodePageWarning(std::string_view setting) {
   return "orvanta-scan: " + messages::Fill(messages::kCodePageIgnored, {kCodePageVariable, Escaped(setting)}) + "\n";
 }

@@ -18,6 +18,9 @@ std::optional<std::string> ErrorLine(const FileResult& result);
 // Returns the JSON object line for a result, ending in a line feed.
 std::string JsonLine(const FileResult& result);
 
+// Returns the standard-error line that follows the refusal of a folder given without -r.
+std::string FolderHintLine(std::string_view folder);
+
 // Returns the standard-error line for a code-page setting that is not used, escaped.
 std::string CodePageWarning(std::string_view setting);
 

@@ -49,6 +49,12 @@ void Reporter::Report(const FileResult& result) {
   line_.Done();
 }
 
+void Reporter::Note(const std::string& line) {
+  line_.Clear();
+  out_.Flush();
+  err_.Write(line);
+}
+
 void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
   line_.Clear();
   allInspected_ = false;

@@ -29,6 +29,9 @@ class Reporter {
   // Reports one outcome.
   void Report(const FileResult& result);
 
+  // Adds a standard-error line after a path's report.
+  void Note(const std::string& line);
+
   // Reports a path as out of memory, by its shown form, or with a fixed line when even that
   // could not be made; takes no memory.
   void ReportNoMemory(const std::optional<std::string>& shown);

@@ -59,15 +59,23 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   };
   for (const std::string& path : options.paths) {
     std::optional<std::string> shown;
+    bool folder_refused = false;
     const bool done = Attempt(reporter, path, shown, [&] {
       if (options.recursive && IsFolder(path)) {
         WalkFolder(path, inspect, folder_failed);
       } else {
         reporter.Found();
-        reporter.Report(InspectFile(path, ReadingFor(options)));
+        const FileResult result = InspectFile(path, ReadingFor(options));
+        folder_refused = result.error && !options.recursive && IsFolder(path);
+        reporter.Report(result);
       }
     });
-    if (!done) reporter.ReportNoMemory(shown);
+    if (!done) {
+      reporter.ReportNoMemory(shown);
+    } else if (folder_refused) {
+      // Advice only: without the memory for it, the run goes on without it.
+      EnoughMemory([&] { reporter.Note(FolderHintLine(path)); });
+    }
   }
 }
 

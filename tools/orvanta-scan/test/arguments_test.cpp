@@ -80,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "invalid number of jobs '0'"},
         ArgumentsCase{"JobsNotANumber", {"-r", "--jobs=four", "d"}, false, false, false, false, {},
                       "invalid number of jobs 'four'"},
+        // Combined short options, as getopt takes them.
+        ArgumentsCase{"CombinedFlags", {"-rh", "d"}, false, true, true, false, {"d"}, ""},
+        ArgumentsCase{"UnknownLetterInCombined", {"-rxq", "d"}, false, false, false, false, {},
+                      "unrecognised option '-x' in '-rxq'"},
+        ArgumentsCase{"WholeCharacterOfCombined", {"-r\xc3\xa9", "d"}, false, false, false, false, {},
+                      "unrecognised option '-\xc3\xa9' in '-r\xc3\xa9'"},
+        ArgumentsCase{"ControlInCombinedShownEscaped", {"-r\x1b", "d"}, false, false, false, false, {},
+                      "unrecognised option '-\\u001b' in '-r\\u001b'"},
+        ArgumentsCase{"CombinedEndingInJobsWithoutNumber", {"d", "-rj"}, false, false, false, false, {},
+                      "option '-j' needs a number"},
+        ArgumentsCase{"NumberTakesTheRestOfCombined", {"-rj8q", "d"}, false, false, false, false, {},
+                      "invalid number of jobs '8q'"},
         ArgumentsCase{"TooManyJobs", {"-r", "-j99999", "d"}, false, false, false, false, {},
                       "invalid number of jobs '99999'"}),
     CaseName());
@@ -116,6 +128,7 @@ class JobsArgumentsTest : public testing::TestWithParam<JobsCase> {};
 TEST_P(JobsArgumentsTest, Parses) {
   const ParsedArguments parsed = ParseArguments(GetParam().arguments);
   ASSERT_FALSE(parsed.usageError) << *parsed.usageError;
+  EXPECT_TRUE(parsed.options.recursive);
   EXPECT_EQ(parsed.options.jobs, GetParam().jobs);
   EXPECT_EQ(parsed.options.quiet, GetParam().quiet);
   EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"d"});
@@ -129,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"LongWithEquals", {"--jobs=3", "-r", "d"}, 3, false},
                     JobsCase{"LongSeparate", {"--jobs", "1", "-r", "d"}, 1, false},
                     JobsCase{"Quiet", {"-q", "-r", "d"}, 0, true},
-                    JobsCase{"LongQuiet", {"-r", "d", "--quiet"}, 0, true}),
+                    JobsCase{"LongQuiet", {"-r", "d", "--quiet"}, 0, true},
+                    JobsCase{"CombinedFlags", {"-rq", "d"}, 0, true},
+                    JobsCase{"CombinedJoinedNumber", {"-rj8", "d"}, 8, false},
+                    JobsCase{"CombinedSeparateNumber", {"-qrj", "8", "d"}, 8, true}),
     CaseName());
 
 TEST(JobsFor, DefaultIsOnePerProcessor) {

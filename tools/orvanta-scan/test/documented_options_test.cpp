@@ -17,6 +17,7 @@ namespace {
 
 const std::string kSource = ORVANTA_SOURCE_DIR;
 const std::string kManualPage = kSource + "/packaging/man/orvanta-scan.1";
+const std::string kJapaneseManualPage = kSource + "/packaging/man/ja/orvanta-scan.1";
 const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
 const std::string kReadme = kSource + "/README.md";
 
@@ -76,8 +77,8 @@ std::string RoffText(std::string_view line) {
 }
 
 // Returns the terms of the manual page's items (.TP) in the section.
-std::vector<std::string> ManualItems(std::string_view section) {
-  const std::vector<std::string> lines = Lines(kManualPage);
+std::vector<std::string> ManualItems(const std::string& page, std::string_view section) {
+  const std::vector<std::string> lines = Lines(page);
   std::vector<std::string> items;
   bool inside = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -127,7 +128,8 @@ std::string ManualSynopsis() {
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
   std::vector<std::string> table;
   for (const OptionSpec& option : OptionTable()) table.push_back(OptionTerm(option));
-  EXPECT_EQ(ManualItems("OPTIONS"), table) << kManualPage;
+  EXPECT_EQ(ManualItems(kManualPage, "OPTIONS"), table) << kManualPage;
+  EXPECT_EQ(ManualItems(kJapaneseManualPage, "オプション"), table) << kJapaneseManualPage;
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Options"), table) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& term : table) EXPECT_NE(help.find("  " + term + " "), std::string::npos) << term;
@@ -136,7 +138,8 @@ TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
   std::vector<std::string> forms;
   for (const EscapeForm& form : EscapeForms()) forms.emplace_back(form.shown);
-  EXPECT_EQ(ManualItems("ESCAPING"), forms) << kManualPage;
+  EXPECT_EQ(ManualItems(kManualPage, "ESCAPING"), forms) << kManualPage;
+  EXPECT_EQ(ManualItems(kJapaneseManualPage, "エスケープ"), forms) << kJapaneseManualPage;
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), forms) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& form : forms) EXPECT_NE(help.find("  " + form + " "), std::string::npos) << form;

@@ -56,6 +56,11 @@ expect "recursive walk, sorted, links to folders not followed" 1 \
   "art/sub/c.eps: $line2"$'\n' \
   "$scan" -r art/
 
+expect "combined short options, as getopt takes them" 1 \
+  $'art/a.eps\t不明\t不明\nart/b.AI\t'"$good"$'\n' \
+  "art/sub/c.eps: $line2"$'\n' \
+  "$scan" -rqj2 art/
+
 # A folder whose path is too long to open: the walk reports the system's reason, in the user's
 # language when its messages are installed.
 level=$(printf 'd%.0s' $(seq 250))
@@ -104,7 +109,8 @@ else
   echo "skipped: script(1) is not installed"
 fi
 
-expect "a folder without -r is a refused name" 1 "" "art: $refused"$'\n' "$scan" art
+expect "a folder without -r is a refused name, and -r is named" 1 "" \
+  "art: $refused"$'\norvanta-scan: art is a folder; -r inspects the .ai and .eps files in it\n' "$scan" art
 
 expect "the header is decoded with the locale's character set" 0 \
   $'japanese.ai\t作図 2.0\t2.0\njapanese.ai\t\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd 2.0\t2.0\n' \

@@ -81,11 +81,19 @@ TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
                             "/b.eps\t不明\t不明\n");
   EXPECT_EQ(walked.err, "");
 
-  // Without -r a folder is a path like any other, and its name is refused.
-  const RunOutcome plain = RunWith({folder});
+  // Without -r a folder is a path like any other, and its name is refused; one more line names
+  // -r. A folder with an accepted name fails to open, and gets the same line.
+  const std::string hint = " is a folder; -r inspects the .ai and .eps files in it\n";
+  fs::create_directory(dir_ / "art" / "x.ai");
+  const RunOutcome plain = RunWith({folder, folder + "/x.ai", folder + "/a.ai"});
   EXPECT_EQ(plain.status, kExitSomeFailed);
-  EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err, folder + ": .aiファイル又は.epsファイルをドロップしてください\n");
+  EXPECT_EQ(plain.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+  EXPECT_EQ(plain.err, folder + ": .aiファイル又は.epsファイルをドロップしてください\norvanta-scan: " + folder + hint +
+                           folder + "/x.ai: ファイル " + folder + "/x.ai は開けません。 Is a directory \n" +
+                           "orvanta-scan: " + folder + "/x.ai" + hint);
+  const RunOutcome json = RunWith({"--json", folder});
+  EXPECT_EQ(json.err, "orvanta-scan: " + folder + hint);
+  fs::remove(dir_ / "art" / "x.ai");
 
   // With -r a file argument is still inspected, refused or not.
   const RunOutcome file = RunWith({"-r", folder + "/a.ai", folder + "/readme.txt"});
