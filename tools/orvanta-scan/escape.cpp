@@ -9,6 +9,15 @@ namespace {
 // C0 controls, DEL and C1 controls: what a terminal would act on instead of showing.
 constexpr bool IsTerminalControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// On Windows the backslash separates a path's folders and no name holds a control character:
+// there it stands for itself, so that paths show as the user writes them. A backslash in a
+// header's text then reads like the start of a form, and --json is the exact form.
+#ifdef _WIN32
+constexpr bool kBackslashEscaped = false;
+#else
+constexpr bool kBackslashEscaped = true;
+#endif
+
 constexpr EscapeForm kEscapeForms[] = {
     {"\\\\", "a backslash"},
     {"\\t, \\n, \\r", "tab, line feed, carriage return"},
@@ -19,7 +28,9 @@ constexpr EscapeForm kEscapeForms[] = {
 
 }  // namespace
 
-std::span<const EscapeForm> EscapeForms() { return kEscapeForms; }
+std::span<const EscapeForm> EscapeForms() {
+  return std::span<const EscapeForm>(kEscapeForms).subspan(kBackslashEscaped ? 0 : 1);
+}
 
 std::string Escaped(std::u16string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -39,7 +50,7 @@ std::string Escaped(std::u16string_view text) {
     }
     const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
     const bool control = IsTerminalControl(c);
-    if (!surrogate && !control && c != u'\\') continue;
+    if (!surrogate && !control && (c != u'\\' || !kBackslashEscaped)) continue;
     out += ToUtf8(text.substr(run, i - run));
     run = i + 1;
     switch (c) {

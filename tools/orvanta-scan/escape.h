@@ -18,7 +18,8 @@ std::span<const EscapeForm> EscapeForms();
 
 // Returns text in the form the text output and standard error show it, reversible and safe
 // for a terminal (see EscapeForms): \xHH stands for a byte of a name that is not UTF-8
-// (U+DC80..U+DCFF); everything not escaped is UTF-8.
+// (U+DC80..U+DCFF); everything not escaped is UTF-8. On Windows a backslash, the separator of
+// its paths, stands for itself.
 std::string Escaped(std::u16string_view text);
 
 // Returns a name's bytes in the same form.
