@@ -14,6 +14,10 @@ class ProgressTerminal {
  public:
   virtual ~ProgressTerminal() = default;
 
+  // Returns whether standard output shows on this terminal too, so that the line must make way
+  // for each output line.
+  virtual bool SharesOutput() = 0;
+
   // Returns the terminal's width in columns, asked afresh each time; 0 when it cannot tell.
   virtual int Columns() = 0;
 

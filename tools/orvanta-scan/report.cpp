@@ -24,7 +24,7 @@ std::string NoMemoryTail(bool json) {
 
 Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal)
     : json_(options.json),
-      progress_(terminal != nullptr),
+      outputOnTerminal_(terminal != nullptr && terminal->SharesOutput()),
       out_(out),
       err_(err),
       line_(terminal),
@@ -36,16 +36,19 @@ std::string Reporter::ShownForm(const std::string& path) const {
 
 void Reporter::Report(const FileResult& result) {
   if (result.error) allInspected_ = false;
-  line_.Clear();
-  if (json_) {
-    out_.Write(JsonLine(result));
-  } else if (const std::optional<std::string> text = TextLine(result)) {
-    out_.Write(*text);
+  if (json_ || !result.error) {
+    const std::string line = json_ ? JsonLine(result) : *TextLine(result);
+    // The progress line makes way only for output that shows on its terminal: redrawn for every
+    // file, it would cost more than the files.
+    if (outputOnTerminal_) line_.Clear();
+    out_.Write(line);
+    if (outputOnTerminal_) out_.Flush();  // the progress line goes after what is already shown
   } else {
+    const std::string line = *ErrorLine(result);
+    line_.Clear();
     out_.Flush();  // keeps the two streams in order when they share a terminal
-    err_.Write(*ErrorLine(result));
+    err_.Write(line);
   }
-  if (progress_) out_.Flush();  // the progress line goes after what is already shown
   line_.Done();
 }
 
@@ -56,7 +59,7 @@ void Reporter::Note(const std::string& line) {
 }
 
 void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
-  line_.Clear();
+  if (!json_ || !shown || outputOnTerminal_) line_.Clear();
   allInspected_ = false;
   if (!shown) {
     ReportNoMemoryAtAll(out_, err_);

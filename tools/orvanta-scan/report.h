@@ -41,7 +41,7 @@ class Reporter {
 
  private:
   const bool json_;
-  const bool progress_;
+  const bool outputOnTerminal_;  // standard output shows on the progress line's terminal
   Output& out_;
   Output& err_;
   ProgressLine line_;

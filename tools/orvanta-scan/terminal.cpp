@@ -49,6 +49,8 @@ ErrorTerminal::~ErrorTerminal() {
   state.err = nullptr;
 }
 
+bool ErrorTerminal::SharesOutput() { return OutputIsTerminal(); }
+
 int ErrorTerminal::Columns() { return ErrorColumns(); }
 
 void ErrorTerminal::Show(std::string_view line) {

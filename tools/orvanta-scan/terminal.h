@@ -23,6 +23,7 @@ class ErrorTerminal final : public ProgressTerminal {
   ErrorTerminal& operator=(const ErrorTerminal&) = delete;
   ~ErrorTerminal() override;
 
+  bool SharesOutput() override;
   int Columns() override;
   void Show(std::string_view line) override;
   void Erase() override;

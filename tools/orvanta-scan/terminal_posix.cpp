@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -37,6 +38,12 @@ void TakeEndingSignal() {
 }  // namespace
 
 bool ErrorIsTerminal() { return ::isatty(2) != 0; }
+
+bool OutputIsTerminal() {
+  struct stat output {}, error {};
+  return ::isatty(1) != 0 && ::fstat(1, &output) == 0 && ::fstat(2, &error) == 0 &&
+         output.st_rdev == error.st_rdev;
+}
 
 int ErrorColumns() {
   struct winsize size {};

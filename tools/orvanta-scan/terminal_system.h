@@ -3,6 +3,9 @@
 
 namespace orvanta::scan {
 
+// Returns whether standard output is standard error's terminal.
+bool OutputIsTerminal();
+
 // Returns the width of standard error's terminal in columns, or 0.
 int ErrorColumns();
 

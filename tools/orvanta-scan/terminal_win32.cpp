@@ -20,6 +20,8 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 bool ErrorIsTerminal() { return ::_isatty(2) != 0; }
 
+bool OutputIsTerminal() { return ::_isatty(1) != 0; }
+
 int ErrorColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -235,6 +236,29 @@ TEST_F(ScanCliTest, FastStopsReadingAfterTheHeaderAndSoMissesDamageAfterIt) {
     EXPECT_EQ(unnoticed.out, line);
   }
   os::Calls() = saved;
+}
+
+TEST_F(ScanCliTest, ProgressLineMakesWayOnlyForWhatShowsOnItsTerminal) {
+  for (int i = 0; i < 200; ++i) Write("art/" + std::to_string(i) + ".ai", "%!" + kGoodHeader);
+  const Options options = ParseArguments({"-r", "-j", "1", (dir_ / "art").native()}).options;
+  for (const bool shares : {true, false}) {
+    StringOutput out, err;
+    FakeTerminal terminal(err, 80);
+    terminal.sharesOutput = shares;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(scan::Run(options, out, err, &terminal), kExitInspected);
+    const auto tenths = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(100);
+    std::size_t draws = 0;
+    for (std::size_t at = err.text.find("files done"); at != std::string::npos; at = err.text.find("files done", at + 1)) {
+      ++draws;
+    }
+    if (shares) {
+      EXPECT_EQ(draws, 200u);  // erased for every output line, and drawn again after it
+    } else {
+      EXPECT_LE(draws, static_cast<std::size_t>(tenths) + 2);  // at most ten times a second
+    }
+    EXPECT_TRUE(err.text.ends_with("\r\x1b[K")) << shares;
+  }
 }
 
 TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {

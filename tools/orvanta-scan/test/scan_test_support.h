@@ -59,6 +59,7 @@ class StringOutput final : public Output {
 class FakeTerminal final : public ProgressTerminal {
  public:
   FakeTerminal(Output& err, int width) : columns(width), err_(err) {}
+  bool SharesOutput() override { return sharesOutput; }
   int Columns() override { return columns; }
   void Show(std::string_view line) override {
     err_.Write("\r" + std::string(line) + "\x1b[K");
@@ -70,6 +71,7 @@ class FakeTerminal final : public ProgressTerminal {
   }
 
   int columns;
+  bool sharesOutput = true;
   bool shown = false;
 
  private:
