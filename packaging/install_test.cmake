@@ -62,6 +62,13 @@ function(expect_message locale wanted)
     message(FATAL_ERROR "installed ${ARGN} under ${locale}: status ${status}\nerrors:\n${errors}\nwanted:\n${wanted}")
   endif()
 endfunction()
+set(usage "orvanta-scan [--json] [-r [-j N]] [-q] PATH...")
+expect_message(ja_JP.UTF-8
+  "orvanta-scan: PATH が指定されていません\n使い方: ${usage}\n詳しくは 'orvanta-scan --help' を実行してください。\n"
+  "${PREFIX}/bin/orvanta-scan")
+expect_message(C.UTF-8
+  "orvanta-scan: no PATH given\nUsage: ${usage}\nTry 'orvanta-scan --help' for more information.\n"
+  "${PREFIX}/bin/orvanta-scan")
 if(WITH_APP)
   set(no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${PREFIX}/bin/orvanta")
   expect_message(ja_JP.UTF-8

@@ -12,7 +12,7 @@ file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/messages/*.cpp" "${SOURCE_DIR}/messages/*.h")
 list(FILTER sources EXCLUDE REGEX "(^|/)test/")
 execute_process(
-  COMMAND "${XGETTEXT}" --language=C++ --from-code=UTF-8 -k --keyword=Translated --keyword=ToTranslate
+  COMMAND "${XGETTEXT}" --language=C++ --qt --from-code=UTF-8 -k --keyword=Translated --keyword=ToTranslate
           --output=${WORK}/sources.pot ${sources}
   WORKING_DIRECTORY "${SOURCE_DIR}"
   RESULT_VARIABLE status ERROR_VARIABLE errors)

@@ -26,6 +26,9 @@ const CatalogCase kCatalogCases[] = {
     {"NoDisplayVariables", "no display is available (DISPLAY and WAYLAND_DISPLAY are not set)",
      "ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)"},
     {"ErrorNotShown", "could not show an error", "エラーを表示できません"},
+    {"Pattern", "Usage: %1", "使い方: %1"},
+    {"Lines", "with -r, inspect N files at a time (default: one per\nprocessor); the output keeps the same order",
+     "-r とともに、N 個のファイルを同時に調べます (既定は\nプロセッサー一つにつき一つ)。出力の順は変わりません"},
 };
 
 class InJapanese : public testing::TestWithParam<CatalogCase> {};

@@ -15,21 +15,21 @@ constexpr unsigned kMaxJobs = 1024;
 
 constexpr OptionSpec kOptions[] = {
     {OptionKind::kJson, '\0', "json", "",
-     "print one JSON object per file: path, found, fileVersion,\n"
-     "creatorVersion and error (null when absent)"},
+     ToTranslate("print one JSON object per file: path, found, fileVersion,\n"
+                 "creatorVersion and error (null when absent)")},
     {OptionKind::kFast, '\0', "fast", "",
-     "stop reading a file once its header is known: the same\n"
-     "answer, but a file damaged after its header is not noticed"},
+     ToTranslate("stop reading a file once its header is known: the same\n"
+                 "answer, but a file damaged after its header is not noticed")},
     {OptionKind::kRecursive, 'r', "recursive", "",
-     "walk folders and inspect the .ai and .eps files in them,\n"
-     "sorted by name; links to folders are not followed"},
+     ToTranslate("walk folders and inspect the .ai and .eps files in them,\n"
+                 "sorted by name; links to folders are not followed")},
     {OptionKind::kJobs, 'j', "jobs", "N",
-     "with -r, inspect N files at a time (default: one per\n"
-     "processor); the output keeps the same order"},
-    {OptionKind::kQuiet, 'q', "quiet", "", "no progress line (shown on a terminal during -r)"},
-    {OptionKind::kHelp, 'h', "help", "", "show this help and exit"},
-    {OptionKind::kVersion, '\0', "version", "", "show the version and exit"},
-    {OptionKind::kEndOfOptions, '\0', "", "", "end of the options: every later argument is a path"},
+     ToTranslate("with -r, inspect N files at a time (default: one per\n"
+                 "processor); the output keeps the same order")},
+    {OptionKind::kQuiet, 'q', "quiet", "", ToTranslate("no progress line (shown on a terminal during -r)")},
+    {OptionKind::kHelp, 'h', "help", "", ToTranslate("show this help and exit")},
+    {OptionKind::kVersion, '\0', "version", "", ToTranslate("show the version and exit")},
+    {OptionKind::kEndOfOptions, '\0', "", "", ToTranslate("end of the options: every later argument is a path")},
 };
 
 // The column where the help's descriptions start.
@@ -72,9 +72,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   ParsedArguments parsed;
   Options& options = parsed.options;
   bool options_ended = false;
-  auto wrong = [&](std::string_view pattern, std::string_view what, std::string_view where = {}) {
+  auto wrong = [&](const char* pattern, std::string_view what, std::string_view where = {}) {
     if (!parsed.usageError) {
-      parsed.usageError = messages::UsageError(messages::Fill(pattern, {Escaped(what), Escaped(where)}));
+      parsed.usageError = messages::UsageError(messages::Fill(Translated(pattern), {Escaped(what), Escaped(where)}));
     }
   };
   // A number of jobs is a whole number from 1 to kMaxJobs.
@@ -148,16 +148,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
-    parsed.usageError = messages::UsageError(messages::kNoPath);
+    parsed.usageError = messages::UsageError(Translated(messages::kNoPath));
   }
   return parsed;
 }
 
 std::string HelpText() {
-  std::string help = std::string(messages::kUsage) + "\n" + std::string(messages::kHelpPurpose) + "\n\n";
+  std::string help = messages::UsageLine() + "\n" + Translated(messages::kHelpPurpose) + "\n\n";
   for (const OptionSpec& option : kOptions) {
     std::string term = (option.shortName != '\0' ? "  " : "      ") + OptionTerm(option);
-    std::string_view text = option.help;
+    std::string_view text = Translated(option.help);
     for (bool first = true; first || !text.empty(); first = false) {
       const std::size_t end = std::min(text.find('\n'), text.size());
       term.resize(std::max(term.size() + 1, kHelpColumn), ' ');
@@ -166,13 +166,13 @@ std::string HelpText() {
       term.clear();
     }
   }
-  help += "\n" + std::string(messages::kHelpOutput) + "\n" + std::string(messages::kHelpEscaping) + "\n";
+  help += "\n" + std::string(Translated(messages::kHelpOutput)) + "\n" + Translated(messages::kHelpEscaping) + "\n";
   for (const EscapeForm& form : EscapeForms()) {
     std::string line = "  " + std::string(form.shown);
     line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
-    help += line + std::string(form.standsFor) + "\n";
+    help += line + Translated(form.standsFor) + "\n";
   }
-  help += std::string(messages::kHelpCharset) + "\n\n" + std::string(messages::kHelpExitStatus) + "\n";
+  help += std::string(Translated(messages::kHelpCharset)) + "\n\n" + Translated(messages::kHelpExitStatus) + "\n";
   return help;
 }
 

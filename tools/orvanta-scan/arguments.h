@@ -36,7 +36,7 @@ struct OptionSpec {
   char shortName;              // '\0' when it has none
   std::string_view longName;   // without the two dashes; empty for "--" itself
   std::string_view valueName;  // the value's name in the help, empty when it takes none
-  std::string_view help;       // its description, in lines of the help's width
+  const char* help;            // its description, in lines of the help's width; a catalog text
 };
 
 // The options, in the order the help lists them.

@@ -1,6 +1,8 @@
 // The text escaping of orvanta-scan's text output and standard error, and its JSON strings.
 #include "escape.h"
 
+#include <orvanta/messages.h>
+
 #include <orvanta/text.h>
 
 namespace orvanta::scan {
@@ -19,11 +21,11 @@ constexpr bool kBackslashEscaped = true;
 #endif
 
 constexpr EscapeForm kEscapeForms[] = {
-    {"\\\\", "a backslash"},
-    {"\\t, \\n, \\r", "tab, line feed, carriage return"},
-    {"\\xHH", "a byte of a name that is not part of UTF-8"},
-    {"\\u00HH", "any other control character: C0, DEL, C1"},
-    {"\\uHHHH", "a lone UTF-16 surrogate, which has no UTF-8 form"},
+    {"\\\\", ToTranslate("a backslash")},
+    {"\\t, \\n, \\r", ToTranslate("tab, line feed, carriage return")},
+    {"\\xHH", ToTranslate("a byte of a name that is not part of UTF-8")},
+    {"\\u00HH", ToTranslate("any other control character: C0, DEL, C1")},
+    {"\\uHHHH", ToTranslate("a lone UTF-16 surrogate, which has no UTF-8 form")},
 };
 
 }  // namespace

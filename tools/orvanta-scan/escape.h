@@ -10,7 +10,7 @@ namespace orvanta::scan {
 // One form of the text escaping, as the help and the manual page list it.
 struct EscapeForm {
   std::string_view shown;        // e.g. "\\xHH"
-  std::string_view standsFor;    // what it stands for, in a few words
+  const char* standsFor;         // what it stands for, in a few words; a catalog text
 };
 
 // The forms Escaped uses, in the order they are documented.

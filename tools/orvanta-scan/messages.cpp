@@ -18,9 +18,10 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
   return filled;
 }
 
+std::string UsageLine() { return Fill(Translated(kUsageLine), {kUsage}); }
+
 std::string UsageError(std::string_view problem) {
-  return "orvanta-scan: " + std::string(problem) + "\n" + std::string(kUsage) + "\n" +
-         std::string(kTryHelp) + "\n";
+  return "orvanta-scan: " + std::string(problem) + "\n" + UsageLine() + "\n" + Translated(kTryHelp) + "\n";
 }
 
 }  // namespace orvanta::scan::messages

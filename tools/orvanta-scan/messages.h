@@ -1,7 +1,10 @@
 // orvanta-scan's own texts, in English, in one place: the usage, the help's prose, the usage
 // errors, the progress line and the run's failures. The inspection's texts are the library's,
-// the options' descriptions are in the option table, the escaping's in its table.
+// the options' descriptions are in the option table, the escaping's in its table. Each is a
+// source text of the message catalog, shown through Translated in the user's language.
 #pragma once
+
+#include <orvanta/messages.h>
 
 #include <initializer_list>
 #include <string>
@@ -9,52 +12,58 @@
 
 namespace orvanta::scan::messages {
 
-inline constexpr std::string_view kUsage = "Usage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...";
-inline constexpr std::string_view kTryHelp = "Try 'orvanta-scan --help' for more information.";
+// The usage itself is the same in every language; %1 is the usage.
+inline constexpr std::string_view kUsage = "orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...";
+inline constexpr const char* kUsageLine = ToTranslate("Usage: %1");
+inline constexpr const char* kTryHelp = ToTranslate("Try 'orvanta-scan --help' for more information.");
 
 // The help's paragraphs, around the options and the escaping forms.
-inline constexpr std::string_view kHelpPurpose =
-    "Shows the file version and the creator version recorded in the PostScript header\n"
-    "of .ai and .eps files, with the texts the Orvanta window shows.";
-inline constexpr std::string_view kHelpOutput =
-    "Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
-    "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
-    "reported on standard error as PATH: message (with --json, in the error field of\n"
-    "its object on standard output instead), and the next file follows.";
-inline constexpr std::string_view kHelpEscaping =
-    "In text output and on standard error, names and texts are escaped so that they\n"
-    "read back exactly and cannot drive the terminal:";
-inline constexpr std::string_view kHelpCharset =
-    "The header's bytes are decoded with the ANSI code page: on Windows the system's;\n"
-    "elsewhere the one ORVANTA_CODEPAGE=NNN names, else the one Windows gives the\n"
-    "locale's language (LC_CTYPE; 932 for ja_*), else the locale's character set.";
-inline constexpr std::string_view kHelpExitStatus =
-    "Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
-    "2 for wrong usage.";
+inline constexpr const char* kHelpPurpose =
+    ToTranslate("Shows the file version and the creator version recorded in the PostScript header\n"
+                "of .ai and .eps files, with the texts the Orvanta window shows.");
+inline constexpr const char* kHelpOutput =
+    ToTranslate("Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
+                "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
+                "reported on standard error as PATH: message (with --json, in the error field of\n"
+                "its object on standard output instead), and the next file follows.");
+inline constexpr const char* kHelpEscaping =
+    ToTranslate("In text output and on standard error, names and texts are escaped so that they\n"
+                "read back exactly and cannot drive the terminal:");
+inline constexpr const char* kHelpCharset =
+    ToTranslate("The header's bytes are decoded with the ANSI code page: on Windows the system's;\n"
+                "elsewhere the one ORVANTA_CODEPAGE=NNN names, else the one Windows gives the\n"
+                "locale's language (LC_CTYPE; 932 for ja_*), else the locale's character set.");
+inline constexpr const char* kHelpExitStatus =
+    ToTranslate("Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
+                "2 for wrong usage.");
 
 // Usage errors; %1, %2 stand for the shown forms of what they name.
-inline constexpr std::string_view kNoPath = "no PATH given";
-inline constexpr std::string_view kUnrecognisedOption = "unrecognised option '%1'";
-inline constexpr std::string_view kUnrecognisedOptionIn = "unrecognised option '%1' in '%2'";
-inline constexpr std::string_view kNeedsNumber = "option '%1' needs a number";
-inline constexpr std::string_view kInvalidJobs = "invalid number of jobs '%1'";
+inline constexpr const char* kNoPath = ToTranslate("no PATH given");
+inline constexpr const char* kUnrecognisedOption = ToTranslate("unrecognised option '%1'");
+inline constexpr const char* kUnrecognisedOptionIn = ToTranslate("unrecognised option '%1' in '%2'");
+inline constexpr const char* kNeedsNumber = ToTranslate("option '%1' needs a number");
+inline constexpr const char* kInvalidJobs = ToTranslate("invalid number of jobs '%1'");
 
 // The progress line of a folder walk: %1 files done, %2 found by the walk so far, %3 per second.
-inline constexpr std::string_view kProgress = "%1 files done, %2 found so far";
-inline constexpr std::string_view kProgressWithRate = "%1 files done, %2 found so far, %3/s";
+inline constexpr const char* kProgress = ToTranslate("%1 files done, %2 found so far");
+inline constexpr const char* kProgressWithRate = ToTranslate("%1 files done, %2 found so far, %3/s");
 
 // The line after the refusal of a folder given without -r; %1 is the folder's shown form.
-inline constexpr std::string_view kFolderNeedsRecursive = "%1 is a folder; -r inspects the .ai and .eps files in it";
+inline constexpr const char* kFolderNeedsRecursive =
+    ToTranslate("%1 is a folder; -r inspects the .ai and .eps files in it");
 
 // The run's own failure, after every file.
-inline constexpr std::string_view kOutputNotWritten = "the output could not be written";
+inline constexpr const char* kOutputNotWritten = ToTranslate("the output could not be written");
 
 // A code-page setting that is not used; %1 is the variable's name, %2 its shown value.
-inline constexpr std::string_view kCodePageIgnored =
-    "%1=%2 names no code page this system decodes headers with; the locale's is used";
+inline constexpr const char* kCodePageIgnored =
+    ToTranslate("%1=%2 names no code page this system decodes headers with; the locale's is used");
 
 // Returns the pattern with %1, %2, ... replaced by the arguments in turn.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments);
+
+// Returns the usage line in the user's language.
+std::string UsageLine();
 
 // Returns the lines of a usage error: the problem, the usage and where to read more.
 std::string UsageError(std::string_view problem);

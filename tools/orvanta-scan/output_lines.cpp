@@ -40,11 +40,12 @@ std::string JsonLine(const FileResult& result) {
 }
 
 std::string FolderHintLine(std::string_view folder) {
-  return "orvanta-scan: " + messages::Fill(messages::kFolderNeedsRecursive, {Escaped(folder)}) + "\n";
+  return "orvanta-scan: " + messages::Fill(Translated(messages::kFolderNeedsRecursive), {Escaped(folder)}) + "\n";
 }
 
 std::string CodePageWarning(std::string_view setting) {
-  return "orvanta-scan: " + messages::Fill(messages::kCodePageIgnored, {kCodePageVariable, Escaped(setting)}) + "\n";
+  return "orvanta-scan: " + messages::Fill(Translated(messages::kCodePageIgnored), {kCodePageVariable, Escaped(setting)}) +
+         "\n";
 }
 
 }  // namespace orvanta::scan

@@ -79,7 +79,7 @@ int Reporter::Finish() {
   line_.Clear();
   if (!out_.Flush()) {
     err_.Write("orvanta-scan: ");
-    err_.Write(messages::kOutputNotWritten);
+    err_.Write(Translated(messages::kOutputNotWritten));
     err_.Write("\n");
     return kExitSomeFailed;
   }

@@ -1,5 +1,6 @@
-// The options and the escaping forms are stated once, in their tables: the manual page and the
-// README must list the same ones, in the same order, and show the same usage line as --help.
+// The options and the escaping forms are stated once, in their tables: the manual pages (English
+// and Japanese) and the README must list the same ones, in the same order, and show the same
+// usage line as --help.
 #include "arguments.h"
 #include "escape.h"
 #include "messages.h"
@@ -16,8 +17,18 @@ namespace orvanta::scan {
 namespace {
 
 const std::string kSource = ORVANTA_SOURCE_DIR;
-const std::string kManualPage = kSource + "/packaging/man/orvanta-scan.1";
-const std::string kJapaneseManualPage = kSource + "/packaging/man/ja/orvanta-scan.1";
+
+// A manual page, with the names of its sections in its language.
+struct ManualPage {
+  std::string path;
+  std::string synopsis;
+  std::string options;
+  std::string escaping;
+};
+const ManualPage kManualPages[] = {
+    {kSource + "/packaging/man/orvanta-scan.1", "SYNOPSIS", "OPTIONS", "ESCAPING"},
+    {kSource + "/packaging/man/ja/orvanta-scan.1", "書式", "オプション", "エスケープ"},
+};
 const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
 const std::string kReadme = kSource + "/README.md";
 
@@ -77,8 +88,8 @@ std::string RoffText(std::string_view line) {
 }
 
 // Returns the terms of the manual page's items (.TP) in the section.
-std::vector<std::string> ManualItems(const std::string& page, std::string_view section) {
-  const std::vector<std::string> lines = Lines(page);
+std::vector<std::string> ManualItems(const ManualPage& page, std::string_view section) {
+  const std::vector<std::string> lines = Lines(page.path);
   std::vector<std::string> items;
   bool inside = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -114,13 +125,13 @@ std::string ReadmeUsage(const std::string& file) {
   return "";
 }
 
-std::string ManualSynopsis() {
+std::string ManualSynopsis(const ManualPage& page) {
   std::string synopsis;
   bool inside = false;
-  for (const std::string& line : Lines(kManualPage)) {
+  for (const std::string& line : Lines(page.path)) {
     if (line == ".br") break;
     if (inside) synopsis += (synopsis.empty() ? "" : " ") + RoffText(line);
-    if (line == ".SH SYNOPSIS") inside = true;
+    if (line == ".SH " + page.synopsis) inside = true;
   }
   return synopsis;
 }
@@ -128,8 +139,7 @@ std::string ManualSynopsis() {
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
   std::vector<std::string> table;
   for (const OptionSpec& option : OptionTable()) table.push_back(OptionTerm(option));
-  EXPECT_EQ(ManualItems(kManualPage, "OPTIONS"), table) << kManualPage;
-  EXPECT_EQ(ManualItems(kJapaneseManualPage, "オプション"), table) << kJapaneseManualPage;
+  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.options), table) << page.path;
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Options"), table) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& term : table) EXPECT_NE(help.find("  " + term + " "), std::string::npos) << term;
@@ -138,17 +148,16 @@ TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
   std::vector<std::string> forms;
   for (const EscapeForm& form : EscapeForms()) forms.emplace_back(form.shown);
-  EXPECT_EQ(ManualItems(kManualPage, "ESCAPING"), forms) << kManualPage;
-  EXPECT_EQ(ManualItems(kJapaneseManualPage, "エスケープ"), forms) << kJapaneseManualPage;
+  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.escaping), forms) << page.path;
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), forms) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& form : forms) EXPECT_NE(help.find("  " + form + " "), std::string::npos) << form;
 }
 
 TEST(DocumentedOptions, EveryUsageLineIsTheHelpsOwn) {
-  const std::string usage(messages::kUsage.substr(std::string_view("Usage: ").size()));
-  EXPECT_TRUE(HelpText().starts_with(std::string(messages::kUsage) + "\n"));
-  EXPECT_EQ(ManualSynopsis(), usage) << kManualPage;
+  const std::string usage(messages::kUsage);
+  EXPECT_TRUE(HelpText().starts_with("Usage: " + usage + "\n"));
+  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualSynopsis(page), usage) << page.path;
   EXPECT_EQ(ReadmeUsage(kToolReadme), usage) << kToolReadme;
   EXPECT_EQ(ReadmeUsage(kReadme), usage) << kReadme;
 }
