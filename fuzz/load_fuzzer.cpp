@@ -49,7 +49,7 @@ std::uint32_t Next() {
 void InstallFakes() {
   os::SystemCalls& calls = os::Calls();
   // A real descriptor of a regular file, so that the sharing probe has something to look at.
-  calls.open = [](const char*, int) {
+  calls.openAt = [](int, const char*, int) {
     const int fd = ::memfd_create("orvanta-load-fuzzer", MFD_CLOEXEC);
     if (fd >= 0) ++g_file.openFiles;
     return fd;

@@ -31,9 +31,10 @@ struct SystemCalls {
   void* (*allocate)(std::size_t size);
 };
 #else
-// The system calls the loader makes; tests replace entries to inject failures.
+// The system calls the loader makes; tests replace entries to inject failures. Names are opened
+// relative to a folder's descriptor, or to the current folder (AT_FDCWD).
 struct SystemCalls {
-  int (*open)(const char* path, int flags);
+  int (*openAt)(int folder, const char* path, int flags);
   int (*fstat)(int fd, struct stat* info);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   int (*close)(int fd);
@@ -80,6 +81,11 @@ class ReadOnlyFile {
  public:
   // Opens an existing regular file that nobody else holds for writing; throws EFOpenError.
   explicit ReadOnlyFile(std::u16string_view path);
+#ifndef _WIN32
+  // Opens the file `name` of the open folder `folder` by the same rules, however deep the folder
+  // lies; messages name the file by `shown`, its whole path.
+  ReadOnlyFile(int folder, std::string_view name, std::u16string_view shown);
+#endif
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
@@ -98,6 +104,8 @@ class ReadOnlyFile {
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
+  void Open(int folder, const std::string& name, std::u16string_view shown);
+
   int fd_ = -1;
 #endif
   std::uint64_t size_ = 0;

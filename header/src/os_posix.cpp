@@ -27,7 +27,7 @@ namespace orvanta::os {
 namespace {
 
 SystemCalls g_calls{
-    [](const char* path, int flags) { return ::open(path, flags); },
+    [](int folder, const char* path, int flags) { return ::openat(folder, path, flags); },
     [](int fd, struct stat* info) { return ::fstat(fd, info); },
     [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
     [](int fd) { return ::close(fd); },
@@ -144,10 +144,10 @@ struct Descriptor {
   int fd;
 };
 
-int Open(const char* path, int flags) {
+int OpenAt(int folder, const char* path, int flags) {
   int fd;
   do {
-    fd = g_calls.open(path, flags);
+    fd = g_calls.openAt(folder, path, flags);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -156,12 +156,12 @@ int Open(const char* path, int flags) {
 // /proc reaches that very file whatever has happened to its name since. Without /proc the
 // name is opened again and must still be the same file; a rename in that short window can then
 // still make the open reach something else, which is refused afterwards.
-int OpenRegular(int named, const std::string& native, const struct stat& expected) {
+int OpenRegular(int named, int folder, const std::string& native, const struct stat& expected) {
   constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
   const std::string through_proc = "/proc/self/fd/" + std::to_string(named);
-  const int fd = Open(through_proc.c_str(), kFlags);
+  const int fd = OpenAt(AT_FDCWD, through_proc.c_str(), kFlags);
   if (fd >= 0 || errno != ENOENT) return fd;
-  const int again = Open(native.c_str(), kFlags | O_NONBLOCK);
+  const int again = OpenAt(folder, native.c_str(), kFlags | O_NONBLOCK);
   if (again < 0) return again;
   struct stat info {};
   if (g_calls.fstat(again, &info) != 0 || info.st_dev != expected.st_dev ||
@@ -181,16 +181,24 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   // A name the file system cannot hold is refused as the system would refuse it.
   const std::optional<std::string> native = NativeFromPath(path);
   if (!native) throw EFOpenError(OpenFailureMessage(path, EILSEQ));
-  if (native->empty()) throw EFOpenError(OpenFailureMessage(path, ENOENT));
-  if (native->find('\0') != std::string::npos) throw EFOpenError(OpenFailureMessage(path, EINVAL));
+  Open(AT_FDCWD, *native, path);
+}
+
+ReadOnlyFile::ReadOnlyFile(int folder, std::string_view name, std::u16string_view shown) {
+  Open(folder, std::string(name), shown);
+}
+
+void ReadOnlyFile::Open(int folder, const std::string& name, std::u16string_view shown) {
+  if (name.empty()) throw EFOpenError(OpenFailureMessage(shown, ENOENT));
+  if (name.find('\0') != std::string::npos) throw EFOpenError(OpenFailureMessage(shown, EINVAL));
   // The file's type is known before it is opened for reading: an O_PATH descriptor names the
   // file (following links, as an ordinary open does) without opening it, so a FIFO's waiting
   // writer is not released and a device's open never runs. Only a regular file is then opened,
   // through that descriptor, so nothing can be put in its place in between.
-  const Descriptor named(Open(native->c_str(), O_PATH | O_CLOEXEC));
+  const Descriptor named(OpenAt(folder, name.c_str(), O_PATH | O_CLOEXEC));
   if (named.fd < 0) {
     const int error = errno;  // read before the exception takes memory, which may set errno
-    throw EFOpenError(OpenFailureMessage(path, error));
+    throw EFOpenError(OpenFailureMessage(shown, error));
   }
   struct stat info {};
   int error = 0;
@@ -201,13 +209,13 @@ ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   } else if (!S_ISREG(info.st_mode)) {
     error = ENXIO;  // what open() itself reports for a socket
   } else {
-    fd_ = OpenRegular(named.fd, *native, info);
+    fd_ = OpenRegular(named.fd, folder, name, info);
     if (fd_ < 0) error = errno;
   }
   if (error == 0) error = CheckSharing(fd_, info);
   if (error != 0) {
     Close();
-    throw EFOpenError(OpenFailureMessage(path, error));
+    throw EFOpenError(OpenFailureMessage(shown, error));
   }
   size_ = static_cast<std::uint64_t>(info.st_size);
 }

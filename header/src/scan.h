@@ -14,6 +14,10 @@ namespace orvanta {
 
 class HeaderSearch;
 
+namespace os {
+class ReadOnlyFile;
+}
+
 // Scans bytes already in memory, decoding the header with the given character set.
 HeaderInfo ScanBytes(std::span<const std::byte> image, const std::string& charset);
 
@@ -30,6 +34,10 @@ enum class ReadExtent { kWholeFile, kUntilHeader };
 
 // Scans the file at `path`, reading as far as `extent` says; throws as ScanHeader does.
 HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent);
+
+// Reads an open file through the one buffer as far as `extent` says, closes it and scans what
+// was read; throws as ScanHeader does, except that running out of memory may be std::bad_alloc.
+HeaderInfo ScanOpenFile(os::ReadOnlyFile& file, ReadExtent extent);
 
 // The size of the one buffer a file is read through; tests make it small so that the marker, the
 // block and its line breaks straddle pieces.

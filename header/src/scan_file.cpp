@@ -20,8 +20,11 @@ constexpr std::size_t kDefaultPieceSize = std::size_t{1} << 18;
 
 std::size_t g_piece_size = kDefaultPieceSize;
 
-HeaderInfo ReadAndScan(std::u16string_view path, ReadExtent extent) {
-  os::ReadOnlyFile file(path);
+}  // namespace
+
+std::size_t& ReadPieceSize() { return g_piece_size; }
+
+HeaderInfo ScanOpenFile(os::ReadOnlyFile& file, ReadExtent extent) {
   const std::uint64_t size = file.Size();
   // A file of 2 GiB or more is refused before any read, as it was when files were held whole in
   // a signed 32-bit count; a larger file is never truncated to fit.
@@ -46,13 +49,10 @@ HeaderInfo ReadAndScan(std::u16string_view path, ReadExtent extent) {
   return HeaderFromSearch(search, AnsiCodePage());
 }
 
-}  // namespace
-
-std::size_t& ReadPieceSize() { return g_piece_size; }
-
 HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent) {
   try {
-    return ReadAndScan(path, extent);
+    os::ReadOnlyFile file(path);
+    return ScanOpenFile(file, extent);
   } catch (const std::bad_alloc&) {
     // Wherever memory ran out, building a message included, the caller hears the same.
     throw EOutOfMemory();

@@ -177,9 +177,9 @@ TEST_F(HostileFileTest, ALargeFileIsReadWholeAndExactly) {
 
 // The names opened for reading (every open that is more than an O_PATH look at a name).
 std::vector<std::string> g_opened_for_reading;
-int RecordOpen(const char* path, int flags) {
+int RecordOpen(int folder, const char* path, int flags) {
   if ((flags & O_PATH) == 0) g_opened_for_reading.emplace_back(path);
-  return ::open(path, flags);
+  return ::openat(folder, path, flags);
 }
 
 std::u16string NoSuchDevice(const fs::path& path) {
@@ -198,7 +198,7 @@ TEST_F(HostileFileTest, SpecialFilesAreRefusedWithoutBeingOpened) {
     fs::create_symlink(device, link);
     specials.push_back(link);
   }
-  os::Calls().open = RecordOpen;
+  os::Calls().openAt = RecordOpen;
   for (const fs::path& special : specials) {
     g_opened_for_reading.clear();
     EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(special)); }), NoSuchDevice(special));
@@ -272,8 +272,8 @@ TEST_F(HostileFileTest, AWriterWaitingOnAFifoIsNotReleased) {
 // After the name has been looked at, another file takes its place, as a racing process would.
 fs::path g_swap_from, g_swap_to;
 bool g_without_proc = false;
-int SwapAfterLook(const char* path, int flags) {
-  const int fd = ::open(path, flags);
+int SwapAfterLook(int folder, const char* path, int flags) {
+  const int fd = ::openat(folder, path, flags);
   if ((flags & O_PATH) != 0 && !g_swap_from.empty()) {
     fs::rename(g_swap_from, g_swap_to);
     g_swap_from.clear();
@@ -291,7 +291,7 @@ TEST_F(HostileFileTest, AFileSwappedInAfterTheLookIsNeverRead) {
   const fs::path path = Write("logo.ai", "%!" + kHeader);
   g_swap_from = Write("other.ai", other);
   g_swap_to = path;
-  os::Calls().open = SwapAfterLook;
+  os::Calls().openAt = SwapAfterLook;
   // The file that was looked at is the one read.
   EXPECT_EQ(ScanHeader(NativePath(path)), kExpected);
   EXPECT_TRUE(g_swap_from.empty());
@@ -302,12 +302,12 @@ TEST_F(HostileFileTest, AFileSwappedInAfterTheLookIsNeverRead) {
   EXPECT_EQ(FailureMessage([&] { ScanHeader(NativePath(path)); }), NoSuchDevice(path));
   g_without_proc = false;
   // With nothing swapped in, the way without /proc reads the file.
-  os::Calls().open = [](const char* name, int flags) {
+  os::Calls().openAt = [](int folder, const char* name, int flags) {
     if (std::string_view(name).starts_with("/proc/")) {
       errno = ENOENT;
       return -1;
     }
-    return ::open(name, flags);
+    return ::openat(folder, name, flags);
   };
   EXPECT_EQ(ScanHeader(NativePath(Write("plain.ai", "%!" + kHeader))), kExpected);
 }

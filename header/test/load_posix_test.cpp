@@ -148,8 +148,8 @@ TEST_F(LoadTest, TheFileIsReadToItsEndAfterTheHeaderAndAFailureThereIsAReadError
 int g_open_files = 0;
 void CountOpenFiles() {
   g_open_files = 0;
-  os::Calls().open = [](const char* path, int flags) {
-    const int fd = ::open(path, flags);
+  os::Calls().openAt = [](int folder, const char* path, int flags) {
+    const int fd = ::openat(folder, path, flags);
     if (fd >= 0) ++g_open_files;
     return fd;
   };
