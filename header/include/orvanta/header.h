@@ -62,7 +62,7 @@ class EOutOfMemory : public Exception {
  private:
   static const Texts kTexts;
 };
-// The file is too large for the in-memory image.
+// The file is 2 GiB or larger.
 class EStreamError : public Exception {
   using Exception::Exception;
 };
@@ -74,7 +74,8 @@ inline constexpr std::u16string_view kRefusalMessage =
 // Returns true when the path's extension is .ai or .eps in any ASCII letter case.
 bool IsCandidateFile(std::u16string_view path);
 
-// Reads the file whole and scans its header; throws an Exception on a load failure.
+// Reads the file to its end, a piece at a time, and scans its header; throws an Exception on a
+// load failure.
 HeaderInfo ScanHeader(std::u16string_view path);
 
 }  // namespace orvanta
