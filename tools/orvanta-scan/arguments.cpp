@@ -129,7 +129,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         if (at == 1) {
           wrong(messages::kUnrecognisedOption, argument);
         } else {
-          wrong(messages::kUnrecognisedOptionIn, "-" + CharacterAt(argument, at), argument);
+          std::string letter = "-";
+          letter += CharacterAt(argument, at);
+          wrong(messages::kUnrecognisedOptionIn, letter, argument);
         }
         break;
       }
@@ -166,7 +168,11 @@ std::string HelpText() {
       term.clear();
     }
   }
-  help += "\n" + std::string(Translated(messages::kHelpOutput)) + "\n" + Translated(messages::kHelpEscaping) + "\n";
+  help += '\n';
+  help += Translated(messages::kHelpOutput);
+  help += '\n';
+  help += Translated(messages::kHelpEscaping);
+  help += '\n';
   for (const EscapeForm& form : EscapeForms()) {
     std::string line = "  " + std::string(form.shown);
     line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
