@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -102,8 +103,14 @@ class ScreenFitBox : public QMessageBox {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (shown_on == nullptr || label == nullptr || grid == nullptr || !label->isVisible()) return false;
     const QRect area = shown_on->availableGeometry();
-    const int max_width = area.width() - (frameGeometry().width() - width());
-    const int max_height = area.height() - (frameGeometry().height() - height());
+    // On X11 the window manager frames the box only after it is first shown, so its frame may
+    // not be known yet: room is kept for a title bar and borders of the style's own size.
+    const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int frame_width = std::max(frameGeometry().width() - width(), border);
+    const int frame_height =
+        std::max(frameGeometry().height() - height(), style()->pixelMetric(QStyle::PM_TitleBarHeight) + border);
+    const int max_width = area.width() - frame_width;
+    const int max_height = area.height() - frame_height;
     if (width() <= max_width && height() <= max_height) return false;
 
     const int box_width = std::min(width(), max_width);
