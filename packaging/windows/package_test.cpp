@@ -140,7 +140,10 @@ TEST(PackageShortcut, StartMenuShortcutPointsToTheWindowProgramWithItsIcon) {
   shortcut->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
   shortcut->GetWorkingDirectory(folder, MAX_PATH);
   shortcut->GetIconLocation(icon, MAX_PATH, &icon_index);
+  wchar_t description[INFOTIPSIZE] = {};
+  shortcut->GetDescription(description, INFOTIPSIZE);
   shortcut->Release();
+  EXPECT_EQ(std::wstring(description), L".ai ファイルや .eps ファイルを書き出したソフトのバージョンを表示します");
   EXPECT_EQ(lstrcmpiW(target, WindowProgram().c_str()), 0) << Utf8(std::wstring_view(target));
   EXPECT_EQ(lstrcmpiW(folder, (InstallFolder() + L"\\").c_str()), 0) << Utf8(std::wstring_view(folder));
   EXPECT_EQ(icon_index, 0);
@@ -170,7 +173,7 @@ TEST_P(PackageRegistry, ValueIsInTheClassRootOfTheScopeOnly) {
 INSTANTIATE_TEST_SUITE_P(
     OpenWith, PackageRegistry,
     testing::Values(
-        RegistryCase{"ProgIdName", L"Orvanta.File", L"", [] { return std::wstring(L"Orvanta document"); }},
+        RegistryCase{"ProgIdName", L"Orvanta.File", L"", [] { return std::wstring(L"AI/EPS ファイル"); }},
         RegistryCase{"ProgIdIcon", L"Orvanta.File\\DefaultIcon", L"", [] { return WindowProgram() + L",0"; }},
         RegistryCase{"ProgIdCommand", L"Orvanta.File\\shell\\open\\command", L"", Command},
         RegistryCase{"AiOpenWith", L".ai\\OpenWithProgids", L"Orvanta.File", [] { return std::wstring(); }},
