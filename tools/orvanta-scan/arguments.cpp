@@ -182,7 +182,9 @@ std::string HelpText() {
   return help;
 }
 
-std::string VersionText() { return "orvanta-scan " ORVANTA_VERSION "\n"; }
+std::string VersionText() {
+  return "orvanta-scan " ORVANTA_VERSION "\n" + std::string(messages::kVersionLicence);
+}
 
 unsigned JobsFor(const Options& options) {
   if (options.jobs != 0) return options.jobs;

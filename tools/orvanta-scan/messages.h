@@ -1,7 +1,8 @@
-// orvanta-scan's own texts, in English, in one place: the usage, the help's prose, the usage
-// errors, the progress line and the run's failures. The inspection's texts are the library's,
-// the options' descriptions are in the option table, the escaping's in its table. Each is a
-// source text of the message catalog, shown through Translated in the user's language.
+// orvanta-scan's own texts, in English, in one place: the usage, the help's prose, the version's
+// licence, the usage errors, the progress line and the run's failures. The inspection's texts
+// are the library's, the options' descriptions are in the option table, the escaping's in its
+// table. Each but the usage and the licence is a source text of the message catalog, shown
+// through Translated in the user's language.
 #pragma once
 
 #include <orvanta/messages.h>
@@ -16,6 +17,13 @@ namespace orvanta::scan::messages {
 inline constexpr std::string_view kUsage = "orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...";
 inline constexpr const char* kUsageLine = ToTranslate("Usage: %1");
 inline constexpr const char* kTryHelp = ToTranslate("Try 'orvanta-scan --help' for more information.");
+// What --version says after the name and the version: the copyright and the licence, the same
+// in every language (the licence's terms are its English words).
+inline constexpr std::string_view kVersionLicence =
+    "Copyright (C) 2026 Orvanta team\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The help's paragraphs, around the options and the escaping forms.
 inline constexpr const char* kHelpPurpose =

@@ -108,7 +108,12 @@ TEST(FastOption, IsOffUnlessAskedAndTakesNoValue) {
 }
 
 TEST(FixedTexts, VersionAndMissingLine) {
-  EXPECT_EQ(VersionText(), "orvanta-scan 1.0.0.1001\n");
+  EXPECT_EQ(VersionText(),
+            "orvanta-scan 1.0.0.1001\n"
+            "Copyright (C) 2026 Orvanta team\n"
+            "License MIT: <https://opensource.org/licenses/MIT>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(MissingLineMessage(1), u"リストのインデックスが範囲を超えています (1)");
   EXPECT_EQ(MissingLineMessage(2), u"リストのインデックスが範囲を超えています (2)");
   EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH..."), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@ const ManualPage kManualPages[] = {
 };
 const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
 const std::string kReadme = kSource + "/README.md";
+const std::string kWindowsReadme = kSource + "/packaging/windows/readme.txt";
 
 std::vector<std::string> Lines(const std::string& file) {
   std::ifstream in(file);
@@ -160,6 +162,15 @@ TEST(DocumentedOptions, EveryUsageLineIsTheHelpsOwn) {
   for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualSynopsis(page), usage) << page.path;
   EXPECT_EQ(ReadmeUsage(kToolReadme), usage) << kToolReadme;
   EXPECT_EQ(ReadmeUsage(kReadme), usage) << kReadme;
+  // The Windows package's readme shows it indented, in each of its languages.
+  int shown = 0;
+  for (const std::string& line : Lines(kWindowsReadme)) {
+    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (!text.starts_with("orvanta-scan [")) continue;
+    ++shown;
+    EXPECT_EQ(text, usage) << kWindowsReadme;
+  }
+  EXPECT_EQ(shown, 2) << kWindowsReadme;
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ a code page the system lacks|LC_ALL=ko_KR.UTF-8 ORVANTA_CODEPAGE=12345|uhc.ai|�
 a code page that is not ASCII (EBCDIC)|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=500|sjis.ai|語の題名～|500
 TABLE
 
-expect "version" 0 $'orvanta-scan 1.0.0.1001\n' "" "$scan" --version
+expect "version" 0 $'orvanta-scan 1.0.0.1001\nCopyright (C) 2026 Orvanta team\nLicense MIT: <https://opensource.org/licenses/MIT>\nThis is free software: you are free to change and redistribute it.\nThere is NO WARRANTY, to the extent permitted by law.\n' "" "$scan" --version
 
 expect "unknown option" 2 "" \
   $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
