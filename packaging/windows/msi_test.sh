@@ -61,7 +61,7 @@ msiexec() {
 
 check_installed() {  # SCOPE VERSION [GTEST_FILTER]
   echo "checking the $1 install of $2"
-  ORVANTA_PACKAGE_SCOPE=$1 ORVANTA_PACKAGE_VERSION=$2 wine "$checker" --gtest_filter="${3:-*}" </dev/null \
+  ORVANTA_PACKAGE_SCOPE=$1 ORVANTA_PACKAGE_VERSION=$2 wine "$checker" --gtest_filter="${3:--PackageInterface.*}" </dev/null \
     || fail "the $1 install of $2"
 }
 
@@ -75,7 +75,10 @@ next_build=$(winepath -w "$next_build_msi")
 next_release=$(winepath -w "$next_release_msi")
 
 save_state before
-msiexec /i "$package" /qn
+# The first install as a double click makes it: with the package's dialogs, answered from inside.
+echo "msiexec /i $package, with its full interface"
+ORVANTA_PACKAGE_MSI=$package wine "$checker" --gtest_filter='PackageInterface.*' </dev/null ||
+  fail "the install with the full interface"
 check_installed user "$version"
 msiexec /x "$package" /qn
 save_state after-user
@@ -92,7 +95,7 @@ compare_state before after-machine
 # the newer version, the same files.
 msiexec /i "$package" /qn
 msiexec /i "$next_build" /qn
-check_installed user "$next_build_version" '-*VersionRecord*'
+check_installed user "$next_build_version" '-*VersionRecord*:PackageInterface.*'
 msiexec /i "$next_release" /qn
 check_installed user "$next_release_version" 'PackageProduct.OneEntry*:PackageFiles.*'
 # An older release is refused over a newer one, which stays.

@@ -7,6 +7,7 @@
 //   ORVANTA_PACKAGE_VERSION  the package's version
 //   ORVANTA_PACKAGE_KEPT     TYPE=PROGID: a type whose default program was there before
 //   ORVANTA_PACKAGE_WORK     a folder outside the prefix for the sample file
+//   ORVANTA_PACKAGE_MSI      the package itself, for the install with its full interface
 #include <orvanta/test/win32_process.h>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,40 @@ TEST(PackageOpenWith, RegisteredCommandOpensTheWindowOnTheFile) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.Wait(), 0u);
   fs::remove(sample);
+}
+
+// Double-clicked, the package runs with its full interface: after its progress dialog, a box
+// says the installation is done, and its button ends the installer with success. msi_test.sh
+// runs this alone, in place of a silent install.
+TEST(PackageInterface, FullInterfaceEndsWithTheFinishedBox) {
+  const std::wstring line = L"msiexec /i \"" + Env(L"ORVANTA_PACKAGE_MSI") + L"\"";
+  Started installer;
+  ASSERT_TRUE(Start(installer, L"", line)) << "cannot start " << Utf8(line);
+  struct Box {
+    std::u16string texts;
+    ::HWND finish = nullptr;
+  } box;
+  const bool shown = WaitUntil(
+      [&] {
+        const ::HWND window = FindWindowW(nullptr, L"Orvanta のセットアップ");
+        if (window == nullptr || !IsWindowVisible(window)) return false;
+        box = {};
+        EnumChildWindows(
+            window,
+            [](::HWND child, LPARAM found) -> BOOL {
+              Box& b = *reinterpret_cast<Box*>(found);
+              const std::u16string text = TextOf(child);
+              b.texts += u"[" + text + u"]";
+              if (text == u"完了") b.finish = child;
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        return box.finish != nullptr && box.texts.find(u"Orvanta のセットアップが完了しました。") != std::u16string::npos;
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(shown) << "no finished box; last seen: " << Utf8(box.texts);
+  PostMessageW(box.finish, BM_CLICK, 0, 0);
+  EXPECT_EQ(installer.Wait(), 0u);
 }
 
 std::vector<std::wstring> ProductsNamedOrvanta() {
