@@ -117,7 +117,8 @@ expect "the header is decoded with the locale's character set" 0 \
   "" bash -c '"$1" japanese.ai && LC_ALL=C "$1" japanese.ai' _ "$scan"
 
 # Headers written by Windows programs in their system's code page: the locale's language names
-# it, the setting overrides it, and a setting that names no usable code page is said and left.
+# it, the setting overrides it, and a setting that names no usable code page is said and left
+# (in English where the messages' locale is C: only the character type decides the code page).
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \x93\xfa\x96\x7b\x8c\xea\x82\xcc\x91\xe8\x96\xbc\x81\x60\r\n%%%%Creator: 1\r\n' >sjis.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4\x88\xd2\r\n%%%%Creator: 1\r\n' >gbk.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xf9\xd6\r\n%%%%Creator: 1\r\n' >big5.ai
@@ -138,9 +139,9 @@ a western language's code page|LC_ALL=de_DE.UTF-8|utf8.ai|ä½œå›³|
 the setting over the locale|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=936|gbk.ai|中文堃|
 UTF-8 by the setting|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=65001|utf8.ai|作図|
 an empty setting is none|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=|sjis.ai|語の題名～|
-a malformed setting|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=cp936|sjis.ai|語の題名～|cp936
+a malformed setting|LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8 ORVANTA_CODEPAGE=cp936|sjis.ai|語の題名～|cp936
 a code page the system lacks|LC_ALL=ko_KR.UTF-8 ORVANTA_CODEPAGE=12345|uhc.ai|어똠|12345
-a code page that is not ASCII (EBCDIC)|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=500|sjis.ai|語の題名～|500
+a code page that is not ASCII (EBCDIC)|LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8 ORVANTA_CODEPAGE=500|sjis.ai|語の題名～|500
 TABLE
 
 expect "version" 0 $'orvanta-scan 1.0.0.1001\nCopyright (C) 2026 Orvanta team\nLicense MIT: <https://opensource.org/licenses/MIT>\nThis is free software: you are free to change and redistribute it.\nThere is NO WARRANTY, to the extent permitted by law.\n' "" "$scan" --version
