@@ -1,8 +1,9 @@
 // One file through the file-name rule and the header scan, as the window takes it.
 #include "inspect.h"
 
+#include "walk.h"
+
 #include <orvanta/boxes.h>
-#include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -10,16 +11,16 @@
 
 namespace orvanta::scan {
 
-FileResult InspectFile(std::string_view nativePath, Reading reading) {
+FileResult InspectFile(const FileToInspect& file, Reading reading) {
   FileResult result;
-  result.path = nativePath;
-  const std::u16string path = PathFromNative(nativePath);
+  result.path = file.path;
+  const std::u16string path = PathFromNative(file.path);
   if (!IsCandidateFile(path)) {
     result.error = std::u16string(kRefusalMessage);
     return result;
   }
   try {
-    const HeaderInfo info = reading == Reading::kWholeFile ? ScanHeader(path) : ScanHeaderFast(path);
+    const HeaderInfo info = ScanFound(file, path, reading);
     result.found = info.found;
     if (!info.found) return result;
     // What the window's boxes would get, in its order: a missing line is the result's error.

@@ -1,11 +1,27 @@
 // The inspection of one file by orvanta-scan, with the texts the window would show.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanta::scan {
+
+class OpenFolder;
+
+// A file to inspect: its path as bytes, as given or as the walk built it, and, from a walk, the
+// open folder that holds it and its name there, by which it is reached however deep it lies.
+struct FileToInspect {
+  // A path alone is a file to inspect, reached by that path.
+  FileToInspect(std::string nativePath) : path(std::move(nativePath)) {}
+  FileToInspect(std::string nativePath, std::shared_ptr<const OpenFolder> in, std::string nameIn)
+      : path(std::move(nativePath)), folder(std::move(in)), name(std::move(nameIn)) {}
+
+  std::string path;
+  std::shared_ptr<const OpenFolder> folder;  // none for a path given as it is
+  std::string name;
+};
 
 // Everything the tool reports about one file.
 struct FileResult {
@@ -20,7 +36,7 @@ struct FileResult {
 // known.
 enum class Reading { kWholeFile, kUntilHeader };
 
-// Applies the file-name rule to a path given as native bytes, then scans the file.
-FileResult InspectFile(std::string_view nativePath, Reading reading = Reading::kWholeFile);
+// Applies the file-name rule to the file's path, then scans the file.
+FileResult InspectFile(const FileToInspect& file, Reading reading = Reading::kWholeFile);
 
 }  // namespace orvanta::scan

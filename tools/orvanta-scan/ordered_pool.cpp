@@ -5,7 +5,7 @@
 
 namespace orvanta::scan {
 
-OrderedPool::OrderedPool(unsigned threads, std::function<Outcome(const std::string&)> inspect,
+OrderedPool::OrderedPool(unsigned threads, std::function<Outcome(const FileToInspect&)> inspect,
                          std::function<void(const Outcome&)> report)
     : threads_(threads),
       window_(std::size_t{threads} * kFilesPerThread),
@@ -14,10 +14,10 @@ OrderedPool::OrderedPool(unsigned threads, std::function<Outcome(const std::stri
 
 OrderedPool::~OrderedPool() { Finish(); }
 
-void OrderedPool::Inspect(std::string path) {
+void OrderedPool::Inspect(FileToInspect file) {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return slots_.size() < window_; });
-  slots_.push_back({std::move(path), std::nullopt});
+  slots_.push_back({std::move(file), std::nullopt});
   // A thread is started only when the work outgrows those already running.
   if (idle_ == 0 && workers_.size() < threads_) {
     workers_.emplace_back([this] { Work(); });
@@ -52,9 +52,9 @@ void OrderedPool::Work() {
     if (!Claimable()) return;  // stopping, nothing left
     const std::size_t number = claimed_++;
     // A slot stays where it is until it has been reported: the reference holds unlocked.
-    const std::string& path = slots_[number - first_].path;
+    const FileToInspect& file = slots_[number - first_].file;
     lock.unlock();
-    Outcome outcome = inspect_(path);
+    Outcome outcome = inspect_(file);
     lock.lock();
     slots_[number - first_].outcome = std::move(outcome);
     ReportDone(lock);

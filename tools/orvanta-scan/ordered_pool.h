@@ -31,14 +31,14 @@ class OrderedPool {
   // The files under way at a time, per thread.
   static constexpr std::size_t kFilesPerThread = 8;
 
-  OrderedPool(unsigned threads, std::function<Outcome(const std::string&)> inspect,
+  OrderedPool(unsigned threads, std::function<Outcome(const FileToInspect&)> inspect,
               std::function<void(const Outcome&)> report);
   OrderedPool(const OrderedPool&) = delete;
   OrderedPool& operator=(const OrderedPool&) = delete;
   ~OrderedPool();
 
   // Queues a file to inspect; waits while the window is full.
-  void Inspect(std::string path);
+  void Inspect(FileToInspect file);
 
   // Queues an outcome that is already known, to be reported in its place.
   void Add(Outcome outcome);
@@ -48,7 +48,7 @@ class OrderedPool {
 
  private:
   struct Slot {
-    std::string path;
+    FileToInspect file;
     std::optional<Outcome> outcome;
   };
 
@@ -58,7 +58,7 @@ class OrderedPool {
 
   const unsigned threads_;
   const std::size_t window_;
-  const std::function<Outcome(const std::string&)> inspect_;
+  const std::function<Outcome(const FileToInspect&)> inspect_;
   const std::function<void(const Outcome&)> report_;
   std::mutex mutex_;
   std::condition_variable work_, room_, empty_;

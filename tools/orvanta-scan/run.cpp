@@ -47,10 +47,10 @@ bool Attempt(const Reporter& reporter, const std::string& path, std::optional<st
 
 // Inspects and reports each file in turn, on this thread.
 void RunOneAtATime(const Options& options, Reporter& reporter) {
-  auto inspect = [&](const std::string& path) {
+  auto inspect = [&](const FileToInspect& file) {
     reporter.Found();
     std::optional<std::string> shown;
-    if (!Attempt(reporter, path, shown, [&] { reporter.Report(InspectFile(path, ReadingFor(options))); })) {
+    if (!Attempt(reporter, file.path, shown, [&] { reporter.Report(InspectFile(file, ReadingFor(options))); })) {
       reporter.ReportNoMemory(shown);
     }
   };
@@ -84,9 +84,9 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
 void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   OrderedPool pool(
       jobs,
-      [&](const std::string& path) {
+      [&](const FileToInspect& file) {
         Outcome outcome;
-        Attempt(reporter, path, outcome.shown, [&] { outcome.result = InspectFile(path, ReadingFor(options)); });
+        Attempt(reporter, file.path, outcome.shown, [&] { outcome.result = InspectFile(file, ReadingFor(options)); });
         return outcome;
       },
       [&](const Outcome& outcome) {
@@ -96,9 +96,9 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
           reporter.ReportNoMemory(outcome.shown);
         }
       });
-  auto queue = [&](const std::string& file) {
+  auto queue = [&](FileToInspect file) {
     reporter.Found();
-    pool.Inspect(file);
+    pool.Inspect(std::move(file));
   };
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     pool.Add({FolderFailure(folder, reason), std::nullopt});

@@ -1,8 +1,13 @@
 // orvanta-scan's folder walk: the accepted names below a folder, in byte order, depth first.
 #pragma once
 
+#include "inspect.h"
+
+#include <orvanta/header.h>
+
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace orvanta::scan {
 
@@ -11,8 +16,13 @@ bool IsFolder(const std::string& path);
 
 // Calls `visit` with each entry below a folder that the file-name rule accepts, depth first,
 // in byte order of the names; calls `failed` with a folder that cannot be read and the reason.
-// Links to folders are not followed.
-void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
+// Links to folders are not followed, nor anything put in a folder's place during the walk; no
+// depth makes it fail.
+void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed);
+
+// Scans a file, reached through its open folder when the walk found it; `path` is its path as
+// text, for the messages.
+HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Reading reading);
 
 }  // namespace orvanta::scan

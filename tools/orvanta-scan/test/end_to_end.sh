@@ -61,19 +61,25 @@ expect "combined short options, as getopt takes them" 1 \
   "art/sub/c.eps: $line2"$'\n' \
   "$scan" -rqj2 art/
 
-# A folder whose path is too long to open: the walk reports the system's reason, in the user's
-# language when its messages are installed.
-level=$(printf 'd%.0s' $(seq 250))
-mkdir deep
-(cd deep && for _ in $(seq 17); do mkdir "$level" && cd "$level" || exit 1; done)
-deepest=deep$(printf "/$level%.0s" $(seq 17))
-expect "a folder that cannot be opened" 1 "" "$deepest: File name too long"$'\n' "$scan" -r deep
+# A folder that cannot be opened: the walk reports the system's reason, in the user's language
+# when its messages are installed. Root passes over permissions unless it gives that power up.
+mkdir -p locked/in
+chmod 000 locked/in
+without_override() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --bounding-set=-dac_override,-dac_read_search -- "$@"
+  else
+    "$@"
+  fi
+}
+expect "a folder that cannot be opened" 1 "" "locked/in: Permission denied"$'\n' without_override "$scan" -r locked
 if [[ "$(LC_ALL=ja_JP.UTF-8 cat does-not-exist 2>&1)" == *そのようなファイル* ]]; then
-  expect "a folder that cannot be opened, in Japanese" 1 "" "$deepest: ファイル名が長すぎます"$'\n' \
-    env LC_ALL=ja_JP.UTF-8 "$scan" -r deep
+  expect "a folder that cannot be opened, in Japanese" 1 "" "locked/in: 許可がありません"$'\n' \
+    without_override env LC_ALL=ja_JP.UTF-8 "$scan" -r locked
 else
   echo "skipped: the C library's Japanese messages are not installed"
 fi
+chmod 700 locked/in
 
 # On a terminal a walk shows a progress line on standard error and clears it at the end;
 # with --quiet, or on a standard error that is not a terminal, it shows none. script(1) gives

@@ -280,4 +280,39 @@ deep_tree() {
 }
 deep_tree
 
+# Deeper than any whole path may be long (3,000 levels, 6,000 bytes), made and read from inside,
+# with few descriptors to spare: the walk opens each folder from the one above it.
+deeper_than_a_path() {
+  local header=$'%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n%%AI8_CreatorVersion: 24.1.2\n'
+  # Made from inside, one level at a time: a shell's cd would look at the whole path each time.
+  python3 -c '
+import os, sys
+os.mkdir("deeper")
+os.chdir("deeper")
+for _ in range(3000):
+    os.mkdir("d")
+    os.chdir("d")
+open("bottom.ai", "w").write(sys.argv[1])' "$header" || { fail "the 3,000-level tree could not be made"; return; }
+  local path
+  path=deeper$(printf '/d%.0s' $(seq 3000))/bottom.ai
+  expect "a tree 3,000 folders deep, its path longer than PATH_MAX, with 64 descriptors" 0 \
+    "$path"$'\tAdobe Illustrator(R) 24.0\t24.1.2\n' "" \
+    bash -c 'ulimit -n 64 && exec "$1" -r -j 1 deeper' _ "$scan"
+  expect "the same tree with jobs" 0 "$path"$'\tAdobe Illustrator(R) 24.0\t24.1.2\n' "" \
+    bash -c 'ulimit -n 64 && exec "$1" -r -j 4 deeper' _ "$scan"
+  rm -rf deeper
+}
+deeper_than_a_path
+
+# Folder links that make a loop: the walk ends, and the one file is inspected once.
+link_loop() {
+  mkdir loop
+  : >loop/one.ai
+  ln -s . loop/a
+  ln -s . loop/b
+  ln -s .. loop/up
+  expect "a loop of folder links" 0 $'loop/one.ai\t不明\t不明\n' "" timeout 10 "$scan" -r loop
+}
+link_loop
+
 finish

@@ -31,11 +31,11 @@ TEST(OrderedPool, ReportsInTheOrderQueuedWhateverOrderTheFilesFinishIn) {
     {
       OrderedPool pool(
           threads,
-          [](const std::string& path) {
+          [](const FileToInspect& file) {
             // Later files often finish first: each takes a random short time.
-            thread_local std::minstd_rand random(std::hash<std::string>{}(path));
+            thread_local std::minstd_rand random(std::hash<std::string>{}(file.path));
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
-            return Named(path);
+            return Named(file.path);
           },
           [&](const Outcome& outcome) {
             overlapped = overlapped || reporting.fetch_add(1) != 0;
@@ -69,13 +69,13 @@ TEST(OrderedPool, HoldsAtMostEightFilesPerThreadAndInspectsOnItsThreadsOnly) {
   std::size_t most_in_flight = 0;
   OrderedPool pool(
       kThreads,
-      [&](const std::string& path) {
+      [&](const FileToInspect& file) {
         std::unique_lock lock(mutex);
         most_inspecting = std::max(most_inspecting, ++inspecting);
         changed.notify_all();
         changed.wait(lock, [&] { return open; });
         --inspecting;
-        return Named(path);
+        return Named(file.path);
       },
       [&](const Outcome&) { reported.fetch_add(1); });
   std::thread producer([&] {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,35 +105,37 @@ TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
   EXPECT_EQ(file.err, folder + "/readme.txt: .aiファイル又は.epsファイルをドロップしてください\n");
 }
 
-// Nested folders of 250-byte names, made one level at a time relative to the one before, so
-// that the deepest one's path is longer than the system opens; removed the same way.
-class DeepChain {
+// A folder that this thread cannot open: no permissions, and, while the object lives, without
+// the power to pass over them that a process of root has. Threads started meanwhile inherit that.
+class LockedFolder {
  public:
-  DeepChain(const fs::path& base, int levels) : name_(250, 'd') {
-    fds_.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (int level = 0; level < levels && fds_.back() >= 0; ++level) {
-      ::mkdirat(fds_.back(), name_.c_str(), 0700);
-      fds_.push_back(::openat(fds_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
+  explicit LockedFolder(const fs::path& path) : path_(path) {
+    fs::create_directory(path_);
+    fs::permissions(path_, fs::perms::none);
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
   }
-  ~DeepChain() {
-    ::close(fds_.back());
-    fds_.pop_back();
-    for (; !fds_.empty(); fds_.pop_back()) {
-      ::unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
-      ::close(fds_.back());
-    }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  ~LockedFolder() {
+    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    fs::permissions(path_, fs::perms::owner_all);
   }
 
  private:
-  std::string name_;
-  std::vector<int> fds_;
+  fs::path path_;
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
 };
 
 TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   // Enough files to fill the window of work under way many times over, among them files
-  // without a header, with a missing line, and a folder that cannot be opened, whose path is
-  // too long, between them: every error stays in its place.
+  // without a header, with a missing line, and a folder that cannot be opened between them:
+  // every error stays in its place.
   const std::string folder = (dir_ / "art").native();
   for (int i = 0; i < 300; ++i) {
     const std::string name = "art/" + std::string(1, static_cast<char>('a' + i % 5)) + "/" +
@@ -145,13 +149,12 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
                               "%%AI8_CreatorVersion: " + std::to_string(i) + ".0\n");
     }
   }
-  const fs::path deep_base = dir_ / "art" / "c";
-  fs::create_directory(deep_base / "z.ai");  // a folder with a candidate name is walked
-  const DeepChain deep(deep_base, 17);
+  fs::create_directory(dir_ / "art" / "c" / "z.ai");  // a folder with a candidate name is walked
+  const LockedFolder locked(dir_ / "art" / "c" / "z.ai" / "locked");
   const RunOutcome one = RunWith({"-r", "-j", "1", folder, (dir_ / "missing.ai").native()});
   EXPECT_EQ(one.status, kExitSomeFailed);
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 300 - 18);
-  EXPECT_NE(one.err.find("File name too long"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("/z.ai/locked: Permission denied\n"), std::string::npos) << one.err;
   for (const char* jobs : {"2", "3", "16"}) {
     const RunOutcome many = RunWith({"-r", "-j", jobs, folder, (dir_ / "missing.ai").native()});
     EXPECT_EQ(many.status, one.status) << jobs;

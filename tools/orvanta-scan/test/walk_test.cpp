@@ -30,7 +30,7 @@ TEST_F(ScanCliTest, WalkVisitsAcceptedNamesInByteOrderDepthFirst) {
   std::vector<std::string> visited;
   std::vector<std::string> failures;
   WalkFolder(
-      dir_.native(), [&](const std::string& path) { visited.push_back(path); },
+      dir_.native(), [&](const FileToInspect& file) { visited.push_back(file.path); },
       [&](const std::string& folder, const std::string&) { failures.push_back(folder); });
 
   const std::string d = dir_.native() + "/";
@@ -44,7 +44,7 @@ TEST_F(ScanCliTest, WalkVisitsAcceptedNamesInByteOrderDepthFirst) {
 TEST_F(ScanCliTest, WalkReportsAFolderItCannotRead) {
   std::vector<std::pair<std::string, std::string>> failures;
   WalkFolder(
-      (dir_ / "missing").native(), [](const std::string&) { ADD_FAILURE() << "visited"; },
+      (dir_ / "missing").native(), [](const FileToInspect&) { ADD_FAILURE() << "visited"; },
       [&](const std::string& folder, const std::string& reason) {
         failures.emplace_back(folder, reason);
       });

@@ -1,6 +1,7 @@
 // The folder walk: sorted by the names' bytes, its place kept on the heap, links not followed.
 #include "walk.h"
 
+#include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
@@ -72,7 +73,7 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(FromPathBytes(path), ignored);
 }
 
-void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& visit,
+void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed) {
   // The folders being walked, outermost first, each with the next entry to look at: depth
   // costs heap, not stack, so no tree is too deep for the walk.
@@ -104,6 +105,10 @@ void WalkFolder(const std::string& folder, const std::function<void(const std::s
     const std::string path = PathBytes(entry.path());
     if (IsCandidateFile(PathFromNative(path))) visit(path);
   }
+}
+
+HeaderInfo ScanFound(const FileToInspect&, std::u16string_view path, Reading reading) {
+  return reading == Reading::kWholeFile ? ScanHeader(path) : ScanHeaderFast(path);
 }
 
 }  // namespace orvanta::scan
