@@ -1,6 +1,8 @@
 // The text escaping of orvanta-scan's text output and standard error, and its JSON strings.
 #include "escape.h"
 
+#include "path_text.h"
+
 #include <orvanta/messages.h>
 
 #include <orvanta/text.h>
@@ -77,7 +79,7 @@ std::string Escaped(std::u16string_view text) {
   return out;
 }
 
-std::string Escaped(std::string_view bytes) { return Escaped(PathFromNative(bytes)); }
+std::string Escaped(std::string_view bytes) { return Escaped(PathText(bytes)); }
 
 std::string JsonString(std::u16string_view text) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";

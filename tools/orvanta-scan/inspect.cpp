@@ -1,6 +1,7 @@
 // One file through the file-name rule and the header scan, as the window takes it.
 #include "inspect.h"
 
+#include "path_text.h"
 #include "walk.h"
 
 #include <orvanta/boxes.h>
@@ -14,7 +15,7 @@ namespace orvanta::scan {
 FileResult InspectFile(const FileToInspect& file, Reading reading) {
   FileResult result;
   result.path = file.path;
-  const std::u16string path = PathFromNative(file.path);
+  const std::u16string path = PathText(file.path);
   if (!IsCandidateFile(path)) {
     result.error = std::u16string(kRefusalMessage);
     return result;

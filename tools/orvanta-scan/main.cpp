@@ -2,6 +2,7 @@
 #include "arguments.h"
 #include "exit_codes.h"
 #include "output.h"
+#include "path_text.h"
 #include "run.h"
 #include "terminal.h"
 
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   try {
 #ifdef _WIN32
-    // The arguments in UTF-16 as the system holds them, passed on as UTF-8 like the output.
+    // The arguments in UTF-16 as the system holds them, passed on as the tool's path bytes, in
+    // which a lone surrogate keeps its value.
     (void)argc;
     (void)argv;
     ::SetConsoleOutputCP(CP_UTF8);
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     int count = 0;
     if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
       for (int i = 1; i < count; ++i) {
-        arguments.push_back(orvanta::ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+        arguments.push_back(orvanta::scan::PathBytes(reinterpret_cast<const char16_t*>(wide[i])));
       }
       ::LocalFree(wide);
     }

@@ -1,6 +1,8 @@
 // The text, standard-error and JSON lines of one result.
 #include "output_lines.h"
 
+#include "path_text.h"
+
 #include "escape.h"
 #include "messages.h"
 
@@ -32,7 +34,7 @@ std::optional<std::string> ErrorLine(const FileResult& result) {
 }
 
 std::string JsonLine(const FileResult& result) {
-  return "{\"path\":" + JsonString(PathFromNative(result.path)) +
+  return "{\"path\":" + JsonString(PathText(result.path)) +
          ",\"found\":" + (result.found ? "true" : "false") +
          ",\"fileVersion\":" + JsonOptional(result.fileVersion) +
          ",\"creatorVersion\":" + JsonOptional(result.creatorVersion) +

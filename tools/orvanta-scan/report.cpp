@@ -1,6 +1,8 @@
 // The reports of a run, the out-of-memory ones made from parts prepared beforehand.
 #include "report.h"
 
+#include "path_text.h"
+
 #include "escape.h"
 #include "exit_codes.h"
 #include "messages.h"
@@ -31,7 +33,7 @@ Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTer
       noMemoryTail_(NoMemoryTail(options.json)) {}
 
 std::string Reporter::ShownForm(const std::string& path) const {
-  return json_ ? JsonString(PathFromNative(path)) : Escaped(path);
+  return json_ ? JsonString(PathText(path)) : Escaped(path);
 }
 
 void Reporter::Report(const FileResult& result) {

@@ -2,6 +2,8 @@
 // a link, so that neither depth nor a folder swapped for a link during the walk leads it astray.
 #include "walk.h"
 
+#include "path_text.h"
+
 #include <orvanta/header.h>
 #include <orvanta/scan_at.h>
 #include <orvanta/fast_scan.h>
@@ -190,7 +192,7 @@ void WalkFolder(const std::string& folder, const std::function<void(FileToInspec
       if (error != 0 && error != ELOOP && error != ENOTDIR) failed(path, SystemMessage(error));
       continue;
     }
-    if (IsCandidateFile(PathFromNative(path))) visit(FileToInspect(std::move(path), level.folder, entry.name));
+    if (IsCandidateFile(PathText(path))) visit(FileToInspect(std::move(path), level.folder, entry.name));
   }
 }
 

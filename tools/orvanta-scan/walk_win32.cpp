@@ -2,6 +2,8 @@
 // junctions) left alone, and the system's reasons in the user's language.
 #include "walk.h"
 
+#include "path_text.h"
+
 #include <orvanta/fast_scan.h>
 #include <orvanta/header.h>
 #include <orvanta/text.h>
@@ -16,14 +18,14 @@ namespace orvanta::scan {
 
 namespace {
 
-// Paths travel as UTF-8 bytes; Windows names are UTF-16.
+// Paths travel as bytes (path_text.h); Windows names are UTF-16.
 std::wstring Wide(const std::string& bytes) {
-  const std::u16string text = PathFromNative(bytes);
+  const std::u16string text = PathText(bytes);
   return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }
 
 std::string Bytes(const std::wstring& text) {
-  return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+  return PathBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -144,7 +146,7 @@ void WalkFolder(const std::string& folder, const std::function<void(FileToInspec
       continue;
     }
     std::string path = Bytes(shown);
-    if (IsCandidateFile(PathFromNative(path))) visit(FileToInspect(std::move(path)));
+    if (IsCandidateFile(PathText(path))) visit(FileToInspect(std::move(path)));
   }
 }
 
