@@ -3,6 +3,7 @@
 #include "exit_codes.h"
 #include "output.h"
 #include "path_text.h"
+#include "stream_output.h"
 #include "run.h"
 #include "terminal.h"
 
@@ -25,24 +26,16 @@
 
 namespace {
 
+using orvanta::scan::StreamOutput;
+
 // Writes the fixed out-of-memory line, which takes no memory.
 void WriteOutOfMemory() {
-  std::fputs("orvanta-scan: ", stderr);
-  std::fputs(orvanta::EOutOfMemory().what(), stderr);
-  std::fputs("\n", stderr);
+  StreamOutput err(stderr);
+  err.Write("orvanta-scan: ");
+  err.Write(orvanta::EOutOfMemory().what());
+  err.Write("\n");
+  err.Flush();
 }
-
-// A C stream as the program's output: the standard streams of C need no set-up at start, where
-// those of C++ cost about a tenth of a short run.
-class StreamOutput final : public orvanta::scan::Output {
- public:
-  explicit StreamOutput(std::FILE* stream) : stream_(stream) {}
-  void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stream_); }
-  bool Flush() override { return std::fflush(stream_) == 0 && std::ferror(stream_) == 0; }
-
- private:
-  std::FILE* stream_;
-};
 
 }  // namespace
 
@@ -76,7 +69,6 @@ int main(int argc, char** argv) {
     // which a lone surrogate keeps its value.
     (void)argc;
     (void)argv;
-    ::SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> arguments;
     int count = 0;
     if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
@@ -89,11 +81,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
     const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
+    StreamOutput out(stdout), err(stderr);
     if (parsed.usageError) {
-      std::fputs(parsed.usageError->c_str(), stderr);
+      err.Write(*parsed.usageError);
+      err.Flush();
       return orvanta::scan::kExitUsage;
     }
-    StreamOutput out(stdout), err(stderr);
     if (!orvanta::scan::ShowsProgress(parsed.options, orvanta::scan::ErrorIsTerminal())) {
       return orvanta::scan::Run(parsed.options, out, err);
     }
