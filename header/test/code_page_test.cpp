@@ -9,8 +9,6 @@
 namespace orvanta {
 namespace {
 
-// ---- locale names ----
-
 struct LocaleCase {
   const char* name;
   const char* locale;
@@ -71,8 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"TerritoryAloneIsNoLanguage", "_JP.UTF-8", std::nullopt}),
     test::CaseName());
 
-// ---- the setting's text ----
-
 struct SettingCase {
   const char* name;
   const char* text;
@@ -114,8 +110,6 @@ TEST(CodePageCharset, IsTheConvertersName) {
   EXPECT_EQ(CodePageCharset(1252), "CP1252");
   EXPECT_EQ(CodePageCharset(65001), "UTF-8");
 }
-
-// ---- real headers of double-byte code pages ----
 
 struct HeaderCase {
   const char* name;

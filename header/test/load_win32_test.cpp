@@ -3,6 +3,8 @@
 #include "scan.h"
 #include "test_support.h"
 
+#include <orvanta/test/system_text.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,16 +26,7 @@ using test::kHeader;
 using test::kExpected;
 using test::FailureMessage;
 using test::NativePath;
-
-// The system's own description of an error, asked for here independently of the library.
-std::u16string SystemText(DWORD error) {
-  wchar_t buffer[1024];
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, buffer, 1024, nullptr);
-  std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
-  while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
-  return text;
-}
+using test::SystemText;
 
 std::u16string OpenFailure(const fs::path& path, DWORD error) {
   return u"ファイル " + NativePath(path) + u" は開けません。 " + SystemText(error) + u" ";
@@ -359,8 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"Reader", GENERIC_READ, FILE_SHARE_READ, false},
         SharingCase{"ReaderLettingAllIn", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false}),
     test::CaseName());
-
-// ---- the code page ----
 
 TEST(WindowsCodePage, IsTheSystemsAnsiCodePage) {
   EXPECT_EQ(AnsiCodePage(), "CP" + std::to_string(::GetACP()));

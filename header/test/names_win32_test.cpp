@@ -3,6 +3,8 @@
 #include "os.h"
 #include "test_support.h"
 
+#include <orvanta/test/system_text.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,15 +23,7 @@ using test::FailureMessage;
 using test::kExpected;
 using test::kHeader;
 using test::NativePath;
-
-std::u16string SystemText(DWORD error) {
-  wchar_t buffer[1024];
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, buffer, 1024, nullptr);
-  std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
-  while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
-  return text;
-}
+using test::SystemText;
 
 std::u16string OpenFailure(std::u16string_view shown, DWORD error) {
   return u"ファイル " + std::u16string(shown) + u" は開けません。 " + SystemText(error) + u" ";
@@ -42,8 +36,7 @@ bool UnderWine() {
   return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// ---- the full path, made without the system's rules for device names ----
-
+// The full path, made without the system's rules for device names.
 struct FullPathCase {
   const char* name;
   std::u16string path;

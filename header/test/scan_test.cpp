@@ -15,8 +15,6 @@ using test::Bytes;
 
 const std::string kLatin1 = "ISO-8859-1";
 
-// ---- search boundaries ----
-
 struct SearchCase {
   const char* name;
   std::string image;
@@ -169,8 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Kernels, MarkerSearchTest, testing::ValuesIn(AvailableK
                                                                       AvailableKernels().end()),
                          [](const auto& kernel) { return std::string(KernelName(kernel.param)); });
 
-// ---- block to texts ----
-
 struct BlockCase {
   const char* name;
   std::string afterMarker;  // the bytes that follow the marker up to the end of the file
@@ -252,8 +248,6 @@ TEST(ScanBytes, NoMarkerGivesNotFound) {
   EXPECT_EQ(ScanBytes({}, kLatin1), HeaderInfo{});
 }
 
-// ---- code pages ----
-
 struct CodePageCase {
   const char* name;
   std::string charset;
@@ -308,8 +302,6 @@ TEST(DecodeBytes, OverLongUtf8FormsAndValuesBeyondUnicodeGiveOneReplacementPerBy
   EXPECT_EQ(DecodeBytes("a\xF0\x9F\x98\x80" "b", "UTF-8"), u"a\U0001F600b");
 }
 #endif
-
-// ---- the line rule on its own ----
 
 struct SplitCase {
   const char* name;

@@ -48,11 +48,11 @@ TEST_P(InspectTest, GivesTheWindowsTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InspectTest,
     testing::Values(
-        InspectCase{"Header", "logo.ai", "%!" + kGoodHeader, true,
+        InspectCase{"Header", "logo.ai", "%!" + kHeader, true,
                     u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
-        InspectCase{"UpperCaseExtension", "LOGO.EPS", "%!" + kGoodHeader, true,
+        InspectCase{"UpperCaseExtension", "LOGO.EPS", "%!" + kHeader, true,
                     u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
-        InspectCase{"NonUtf8Name", "\xff\xfe\x80.ai", "%!" + kGoodHeader, true,
+        InspectCase{"NonUtf8Name", "\xff\xfe\x80.ai", "%!" + kHeader, true,
                     u"Adobe Illustrator(R) 24.0", u"24.1.2", std::nullopt},
         InspectCase{"NoHeader", "plain.eps", std::string(200, 'x'), false, std::nullopt,
                     std::nullopt, std::nullopt},
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"NoLineTwo", "two.eps", kNoLineTwo, true, u"Tool 1.0", std::nullopt,
                     MissingLineMessage(2)},
         // The rule decides before the file is touched: a refused name is never opened.
-        InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kGoodHeader, false, std::nullopt,
+        InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kHeader, false, std::nullopt,
                     std::nullopt, std::u16string(kRefusalMessage)},
         InspectCase{"RefusedMissing", "absent.txt", std::nullopt, false, std::nullopt,
                     std::nullopt, std::u16string(kRefusalMessage)}),

@@ -46,7 +46,7 @@ TEST(ShowsProgress, OnlyForAWalkOnATerminalUnlessQuiet) {
 // The whole run.
 
 TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
-  const std::string good = Write("good.ai", "%!" + kGoodHeader);
+  const std::string good = Write("good.ai", "%!" + kHeader);
   const std::string plain = Write("plain.eps", std::string(100, 'p'));
   const std::string two = Write("two.eps", kNoLineTwo);
 
@@ -75,7 +75,7 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
 TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
   const std::string folder = (dir_ / "art").native();
   Write("art/b.eps", std::string(50, 'q'));
-  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/a.ai", "%!" + kHeader);
   Write("art/readme.txt", "not inspected, not mentioned");
 
   const RunOutcome walked = RunWith({"-r", folder});
@@ -164,7 +164,7 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
     EXPECT_EQ(json.out, RunWith({"--json", "-r", "-j1", folder}).out) << jobs;
   }
   // Every file inspected: status 0 with jobs too.
-  for (int i = 0; i < 40; ++i) Write("good/" + std::to_string(i) + ".ai", "%!" + kGoodHeader);
+  for (int i = 0; i < 40; ++i) Write("good/" + std::to_string(i) + ".ai", "%!" + kHeader);
   const RunOutcome good = RunWith({"-r", "-j", "4", (dir_ / "good").native()});
   EXPECT_EQ(good.status, kExitInspected);
   EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 40);
@@ -173,7 +173,7 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
 
 TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
   const std::string folder = (dir_ / "art").native();
-  Write("art/a.ai", "%!" + kGoodHeader);
+  Write("art/a.ai", "%!" + kHeader);
   Write("art/b.ai", std::string(40, 'n'));
   Write("art/c.eps", kNoLineTwo);
   const std::string failure = folder + "/c.eps: リストのインデックスが範囲を超えています (2)\n";
@@ -210,7 +210,7 @@ ssize_t CountingRead(int fd, void* buffer, std::size_t size) {
 
 TEST_F(ScanCliTest, FastStopsReadingAfterTheHeaderAndSoMissesDamageAfterIt) {
   const os::SystemCalls saved = os::Calls();
-  const std::string good = Write("big.ai", "%!" + kGoodHeader + std::string(std::size_t{4} << 20, 'x'));
+  const std::string good = Write("big.ai", "%!" + kHeader + std::string(std::size_t{4} << 20, 'x'));
   const std::string line = Escaped(good) + "\tAdobe Illustrator(R) 24.0\t24.1.2\n";
   os::Calls().read = CountingRead;
   g_bytes_read = 0;
@@ -242,7 +242,7 @@ TEST_F(ScanCliTest, FastStopsReadingAfterTheHeaderAndSoMissesDamageAfterIt) {
 }
 
 TEST_F(ScanCliTest, ProgressLineMakesWayOnlyForWhatShowsOnItsTerminal) {
-  for (int i = 0; i < 200; ++i) Write("art/" + std::to_string(i) + ".ai", "%!" + kGoodHeader);
+  for (int i = 0; i < 200; ++i) Write("art/" + std::to_string(i) + ".ai", "%!" + kHeader);
   const Options options = ParseArguments({"-r", "-j", "1", (dir_ / "art").native()}).options;
   for (const bool shares : {true, false}) {
     StringOutput out, err;
@@ -268,7 +268,7 @@ TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
   StringOutput out, err;
   out.broken = true;
   Options options;
-  options.paths = {Write("good.ai", "%!" + kGoodHeader)};
+  options.paths = {Write("good.ai", "%!" + kHeader)};
   EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
   EXPECT_EQ(err.text, "orvanta-scan: the output could not be written\n");
 }

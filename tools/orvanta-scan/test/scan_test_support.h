@@ -1,5 +1,5 @@
-// What the tests of orvanta-scan's parts share: sample headers, a fresh folder, outputs kept
-// in memory and a run on a command line.
+// What the tests of orvanta-scan's parts share: the suites' sample header and two cut short, a
+// fresh folder, outputs kept in memory and a run on a command line.
 #pragma once
 
 #include "arguments.h"
@@ -7,6 +7,7 @@
 #include "progress_line.h"
 #include "run.h"
 
+#include <orvanta/test/sample_header.h>
 #include <orvanta/test/temporary_folder.h>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,8 @@
 
 namespace orvanta::scan::test_support {
 
-inline const std::string kGoodHeader =
-    "%!PS-Adobe-3.0 \r\n%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 24.1.2\r\n"
-    "%%For: (someone) ()\r\n";
+using orvanta::test::kHeader;
+
 // Line 0 only: the marker's own line runs to the end of the block.
 inline const std::string kNoLineOne = "%!PS-Adobe-3.0 EPSF-3.0 and nothing more on this line";
 // Lines 0 and 1 only.
