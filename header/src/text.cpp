@@ -26,7 +26,7 @@ bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not well-formed.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c, bool surrogates = false) {
   const auto b0 = static_cast<unsigned char>(text[i]);
   if (b0 < 0x80) {
     c = b0;
@@ -49,7 +49,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
     if ((b & 0xC0) != 0x80) return 0;
     c = (c << 6) | (b & 0x3Fu);
   }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  if (c < minimum || c > 0x10FFFF || (!surrogates && c >= 0xD800 && c <= 0xDFFF)) return 0;
   return length;
 }
 
@@ -129,6 +129,29 @@ std::optional<std::string> NativeFromPath(std::u16string_view path) {
     }
   });
   if (!valid) return std::nullopt;
+  return out;
+}
+
+std::u16string TextFromUtf8KeepingSurrogates(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t c = 0;
+    if (const std::size_t length = DecodeUtf8(bytes, i, c, true)) {
+      AppendUtf16(out, c);
+      i += length;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Utf8KeepingSurrogates(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  ForEachCodePoint(text, [&](char32_t c, bool) { AppendUtf8(out, c); });
   return out;
 }
 

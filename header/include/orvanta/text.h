@@ -17,6 +17,14 @@ std::optional<std::string> NativeFromPath(std::u16string_view path);
 // Converts UTF-16 to UTF-8 for display; lone surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 
+// Converts UTF-16 to UTF-8 in which a lone surrogate keeps the three bytes of its value, so that
+// every UTF-16 name survives the trip through bytes.
+std::string Utf8KeepingSurrogates(std::u16string_view text);
+
+// Converts what Utf8KeepingSurrogates makes back to UTF-16; bytes that are not such UTF-8
+// become U+FFFD, one at a time.
+std::u16string TextFromUtf8KeepingSurrogates(std::string_view bytes);
+
 // Appends the UTF-8 encoding of one Unicode scalar value.
 void AppendUtf8(std::string& out, char32_t c);
 
