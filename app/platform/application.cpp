@@ -2,7 +2,7 @@
 #include <platform/application.h>
 
 #include "application_backend.h"
-#include "boxes.h"
+#include "boxes_backend.h"
 #include "failure_texts.h"
 #include "style_sheet.h"
 

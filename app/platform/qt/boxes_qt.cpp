@@ -1,5 +1,5 @@
 // The layer's boxes on Qt Widgets: plain-text message boxes with one button.
-#include "boxes.h"
+#include "boxes_backend.h"
 
 #include "failure_texts.h"
 #include "text_qt.h"

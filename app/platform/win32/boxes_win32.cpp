@@ -1,5 +1,5 @@
 // The layer's boxes on plain Win32: the system's message box, and a task dialog for the style.
-#include "boxes.h"
+#include "boxes_backend.h"
 
 #include <platform/application.h>
 
