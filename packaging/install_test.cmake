@@ -62,7 +62,7 @@ function(expect_message locale wanted)
     message(FATAL_ERROR "installed ${ARGN} under ${locale}: status ${status}\nerrors:\n${errors}\nwanted:\n${wanted}")
   endif()
 endfunction()
-set(usage "orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...")
+set(usage "orvanta-scan [OPTION]... PATH...")
 expect_message(ja_JP.UTF-8
   "orvanta-scan: PATH が指定されていません\n使い方: ${usage}\n詳しくは 'orvanta-scan --help' を実行してください。\n"
   "${PREFIX}/bin/orvanta-scan")

@@ -2,6 +2,7 @@
 #include "arguments.h"
 
 #include "escape.h"
+#include "exit_codes.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -10,30 +11,65 @@
 namespace orvanta::scan {
 namespace {
 
-// The most files a walk inspects at a time.
-constexpr unsigned kMaxJobs = 1024;
-
-constexpr OptionSpec kOptions[] = {
-    {OptionKind::kJson, '\0', "json", "",
-     ToTranslate("print one JSON object per file: path, found, fileVersion,\n"
-                 "creatorVersion and error (null when absent)")},
-    {OptionKind::kFast, '\0', "fast", "",
-     ToTranslate("stop reading a file once its header is known: the same\n"
-                 "answer, but a file damaged after its header is not noticed")},
-    {OptionKind::kRecursive, 'r', "recursive", "",
-     ToTranslate("walk folders and inspect the .ai and .eps files in them,\n"
-                 "sorted by name; links to folders are not followed")},
-    {OptionKind::kJobs, 'j', "jobs", "N",
-     ToTranslate("with -r, inspect N files at a time (default: one per\n"
-                 "processor); the output keeps the same order")},
-    {OptionKind::kQuiet, 'q', "quiet", "", ToTranslate("no progress line (shown on a terminal during -r)")},
-    {OptionKind::kHelp, 'h', "help", "", ToTranslate("show this help and exit")},
-    {OptionKind::kVersion, '\0', "version", "", ToTranslate("show the version and exit")},
-    {OptionKind::kEndOfOptions, '\0', "", "", ToTranslate("end of the options: every later argument is a path")},
-};
-
 // The column where the help's descriptions start.
 constexpr std::size_t kHelpColumn = 19;
+
+// The most files inspected at a time.
+constexpr unsigned kMaxJobs = 1024;
+
+// A number of jobs is a whole number from 1 to kMaxJobs.
+const char* SetJobs(Options& options, const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const unsigned jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+  if (jobs < 1 || jobs > kMaxJobs) return messages::kInvalidJobs;
+  options.jobs = jobs;
+  return nullptr;
+}
+
+// A flag's row: its effect sets one field.
+template <auto Field>
+const char* Set(Options& options, const std::string&) {
+  options.*Field = true;
+  return nullptr;
+}
+
+const char* SetFilesFrom(Options& options, const std::string& file) {
+  if (file.empty()) return messages::kEmptyFileName;
+  options.filesFrom = file;
+  return nullptr;
+}
+
+constexpr OptionSpec kOptions[] = {
+    {'\0', "json", "",
+     ToTranslate("print one JSON object per file: path, found, fileVersion,\n"
+                 "creatorVersion and error (null when absent)"),
+     Set<&Options::json>, nullptr},
+    {'\0', "fast", "",
+     ToTranslate("stop reading a file once its header is known: the same\n"
+                 "answer, but a file damaged after its header is not noticed"),
+     Set<&Options::fast>, nullptr},
+    {'r', "recursive", "",
+     ToTranslate("walk folders and inspect the .ai and .eps files in them,\n"
+                 "sorted by name; links to folders are not followed"),
+     Set<&Options::recursive>, nullptr},
+    {'j', "jobs", "N",
+     ToTranslate("with -r, inspect N files at a time (default: one per\n"
+                 "processor); the output keeps the same order"),
+     SetJobs, messages::kNeedsNumber},
+    {'\0', "files-from", "FILE",
+     ToTranslate("also inspect the paths FILE lists, one a line, after the\n"
+                 "arguments' (- reads the list from standard input)"),
+     SetFilesFrom, messages::kNeedsFile},
+    {'0', "null", "",
+     ToTranslate("the list's paths end with NUL instead of a line feed, as\n"
+                 "find -print0 writes them"),
+     Set<&Options::nullSeparated>, nullptr},
+    {'q', "quiet", "", ToTranslate("no progress line (shown on a terminal during -r)"), Set<&Options::quiet>, nullptr},
+    {'h', "help", "", ToTranslate("show this help and exit"), Set<&Options::help>, nullptr},
+    {'\0', "version", "", ToTranslate("show the version and exit"), Set<&Options::version>, nullptr},
+    {'\0', "", "", ToTranslate("end of the options: every later argument is a path"), nullptr, nullptr},
+};
 
 const OptionSpec* LongOption(std::string_view name) {
   for (const OptionSpec& option : kOptions) {
@@ -47,6 +83,21 @@ const OptionSpec* ShortOption(char name) {
     if (option.shortName != '\0' && option.shortName == name) return &option;
   }
   return nullptr;
+}
+
+// Appends a term of the help and its description, whose lines start at the help's column.
+void AppendItem(std::string& help, std::string term, std::string_view text) {
+  if (term.size() >= kHelpColumn) {
+    help += term + "\n";  // too long a term stands on a line of its own
+    term.clear();
+  }
+  for (bool first = true; first || !text.empty(); first = false) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    term.resize(std::max(term.size() + 1, kHelpColumn), ' ');
+    help += term + std::string(text.substr(0, end)) + "\n";
+    text.remove_prefix(std::min(end + 1, text.size()));
+    term.clear();
+  }
 }
 
 // Returns the character of UTF-8 text that starts at the byte, whole as far as the text holds it.
@@ -77,27 +128,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.usageError = messages::UsageError(messages::Fill(Translated(pattern), {Escaped(what), Escaped(where)}));
     }
   };
-  // A number of jobs is a whole number from 1 to kMaxJobs.
-  auto set_jobs = [&](const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 4 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const unsigned jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
-    if (jobs < 1 || jobs > kMaxJobs) {
-      wrong(messages::kInvalidJobs, text);
-    } else {
-      options.jobs = jobs;
-    }
-  };
-  auto apply = [&](const OptionSpec& option) {
-    switch (option.kind) {
-      case OptionKind::kJson: options.json = true; break;
-      case OptionKind::kFast: options.fast = true; break;
-      case OptionKind::kRecursive: options.recursive = true; break;
-      case OptionKind::kQuiet: options.quiet = true; break;
-      case OptionKind::kHelp: options.help = true; break;
-      case OptionKind::kVersion: options.version = true; break;
-      case OptionKind::kEndOfOptions: options_ended = true; break;
-      case OptionKind::kJobs: break;  // takes its value apart
+  auto apply = [&](const OptionSpec& option, const std::string& value) {
+    if (!option.apply) {
+      options_ended = true;
+    } else if (const char* error = option.apply(options, value)) {
+      wrong(error, value);
     }
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -112,13 +147,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       if (!option || (equals != std::string::npos && option->valueName.empty())) {
         wrong(messages::kUnrecognisedOption, argument);
       } else if (option->valueName.empty()) {
-        apply(*option);
+        apply(*option, {});
       } else if (equals != std::string::npos) {
-        set_jobs(argument.substr(equals + 1));
+        apply(*option, argument.substr(equals + 1));
       } else if (i + 1 < arguments.size()) {
-        set_jobs(arguments[++i]);
+        apply(*option, arguments[++i]);
       } else {
-        wrong(messages::kNeedsNumber, argument);
+        wrong(option->valueMissing, argument);
       }
       continue;
     }
@@ -136,21 +171,24 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         break;
       }
       if (option->valueName.empty()) {
-        apply(*option);
+        apply(*option, {});
         continue;
       }
       if (at + 1 < argument.size()) {
-        set_jobs(argument.substr(at + 1));
+        apply(*option, argument.substr(at + 1));
       } else if (i + 1 < arguments.size()) {
-        set_jobs(arguments[++i]);
+        apply(*option, arguments[++i]);
       } else {
-        wrong(messages::kNeedsNumber, std::string{'-', option->shortName});
+        wrong(option->valueMissing, std::string{'-', option->shortName});
       }
       break;
     }
   }
-  if (!parsed.usageError && !options.help && !options.version && options.paths.empty()) {
+  if (!parsed.usageError && !options.help && !options.version && options.paths.empty() && !options.filesFrom) {
     parsed.usageError = messages::UsageError(Translated(messages::kNoPath));
+  }
+  if (!parsed.usageError && options.nullSeparated && !options.filesFrom) {
+    parsed.usageError = messages::UsageError(Translated(messages::kNullWithoutList));
   }
   return parsed;
 }
@@ -158,27 +196,18 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
 std::string HelpText() {
   std::string help = messages::UsageLine() + "\n" + Translated(messages::kHelpPurpose) + "\n\n";
   for (const OptionSpec& option : kOptions) {
-    std::string term = (option.shortName != '\0' ? "  " : "      ") + OptionTerm(option);
-    std::string_view text = Translated(option.help);
-    for (bool first = true; first || !text.empty(); first = false) {
-      const std::size_t end = std::min(text.find('\n'), text.size());
-      term.resize(std::max(term.size() + 1, kHelpColumn), ' ');
-      help += term + std::string(text.substr(0, end)) + "\n";
-      text.remove_prefix(std::min(end + 1, text.size()));
-      term.clear();
-    }
+    AppendItem(help, (option.shortName != '\0' ? "  " : "      ") + OptionTerm(option), Translated(option.help));
   }
   help += '\n';
   help += Translated(messages::kHelpOutput);
   help += '\n';
   help += Translated(messages::kHelpEscaping);
   help += '\n';
-  for (const EscapeForm& form : EscapeForms()) {
-    std::string line = "  " + std::string(form.shown);
-    line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
-    help += line + Translated(form.standsFor) + "\n";
-  }
+  for (const EscapeForm& form : EscapeForms()) AppendItem(help, "  " + std::string(form.shown), Translated(form.standsFor));
   help += std::string(Translated(messages::kHelpCharset)) + "\n\n" + Translated(messages::kHelpExitStatus) + "\n";
+  for (const ExitStatus& status : ExitStatuses()) {
+    AppendItem(help, "  " + std::to_string(status.status), Translated(status.meaning));
+  }
   return help;
 }
 

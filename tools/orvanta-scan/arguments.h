@@ -14,11 +14,13 @@ struct Options {
   bool json = false;
   bool fast = false;  // stop reading a file once its header is known
   bool recursive = false;
-  unsigned jobs = 0;   // files inspected at a time by a folder walk; 0: one per processor
+  unsigned jobs = 0;   // files inspected at a time; 0: one per processor
   bool quiet = false;  // no progress line
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;  // bytes as given on the command line
+  std::optional<std::string> filesFrom;  // the file that lists more paths; "-" for standard input
+  bool nullSeparated = false;            // the list's paths end with NUL, not a line feed
 };
 
 // The outcome of parsing the command line: the options, or the reason the usage is wrong.
@@ -27,16 +29,18 @@ struct ParsedArguments {
   std::optional<std::string> usageError;
 };
 
-// What an option does.
-enum class OptionKind { kJson, kFast, kRecursive, kJobs, kQuiet, kHelp, kVersion, kEndOfOptions };
-
-// One entry of the option table, which both the parsing and --help follow.
+// One row of the option table: everything about an option in one place, its names, its help,
+// what it does and how its value is read. Parsing, --help and the documentation test follow it.
 struct OptionSpec {
-  OptionKind kind;
   char shortName;              // '\0' when it has none
   std::string_view longName;   // without the two dashes; empty for "--" itself
   std::string_view valueName;  // the value's name in the help, empty when it takes none
   const char* help;            // its description, in lines of the help's width; a catalog text
+  // What it does to the options, given its value (empty for a flag); returns the pattern of the
+  // usage error when the value is wrong (%1: the value), or nullptr. None for "--", which ends
+  // the options.
+  const char* (*apply)(Options& options, const std::string& value);
+  const char* valueMissing;  // the usage error when its value is missing (%1: the option)
 };
 
 // The options, in the order the help lists them.

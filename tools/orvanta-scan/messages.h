@@ -14,7 +14,7 @@
 namespace orvanta::scan::messages {
 
 // The usage itself is the same in every language; %1 is the usage.
-inline constexpr std::string_view kUsage = "orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...";
+inline constexpr std::string_view kUsage = "orvanta-scan [OPTION]... PATH...";
 inline constexpr const char* kUsageLine = ToTranslate("Usage: %1");
 inline constexpr const char* kTryHelp = ToTranslate("Try 'orvanta-scan --help' for more information.");
 // What --version says after the name and the version: the copyright and the licence, the same
@@ -41,9 +41,7 @@ inline constexpr const char* kHelpCharset =
     ToTranslate("The header's bytes are decoded with the ANSI code page: on Windows the system's;\n"
                 "elsewhere the one ORVANTA_CODEPAGE=NNN names, else the one Windows gives the\n"
                 "locale's language (LC_CTYPE; 932 for ja_*), else the locale's character set.");
-inline constexpr const char* kHelpExitStatus =
-    ToTranslate("Exit status: 0 when every file was inspected, 1 when any was refused or failed,\n"
-                "2 for wrong usage.");
+inline constexpr const char* kHelpExitStatus = ToTranslate("Exit status:");
 
 // Usage errors; %1, %2 stand for the shown forms of what they name.
 inline constexpr const char* kNoPath = ToTranslate("no PATH given");
@@ -51,6 +49,14 @@ inline constexpr const char* kUnrecognisedOption = ToTranslate("unrecognised opt
 inline constexpr const char* kUnrecognisedOptionIn = ToTranslate("unrecognised option '%1' in '%2'");
 inline constexpr const char* kNeedsNumber = ToTranslate("option '%1' needs a number");
 inline constexpr const char* kInvalidJobs = ToTranslate("invalid number of jobs '%1'");
+inline constexpr const char* kNeedsFile = ToTranslate("option '%1' needs a file");
+inline constexpr const char* kEmptyFileName = ToTranslate("a file's name cannot be empty");
+inline constexpr const char* kNullWithoutList = ToTranslate("-0 separates the paths of --files-from, which is not given");
+
+// A list of paths that cannot be read; %1 is its shown name, %2 the system's reason.
+inline constexpr const char* kListNotRead = ToTranslate("the list of paths %1 cannot be read: %2");
+// The name standard input goes by in messages.
+inline constexpr const char* kStandardInput = ToTranslate("standard input");
 
 // The progress line of a folder walk: %1 files done, %2 found by the walk so far, %3 per second.
 inline constexpr const char* kProgress = ToTranslate("%1 files done, %2 found so far");

@@ -45,6 +45,12 @@ std::string FolderHintLine(std::string_view folder) {
   return "orvanta-scan: " + messages::Fill(Translated(messages::kFolderNeedsRecursive), {Escaped(folder)}) + "\n";
 }
 
+std::string ListFailureLine(std::string_view list, std::string_view reason) {
+  const std::string shown = list == "-" ? std::string(Translated(messages::kStandardInput)) : Escaped(list);
+  return "orvanta-scan: " +
+         messages::Fill(Translated(messages::kListNotRead), {shown, Escaped(DecodeBytes(reason, LocaleCharset()))}) + "\n";
+}
+
 std::string CodePageWarning(std::string_view setting) {
   return "orvanta-scan: " + messages::Fill(Translated(messages::kCodePageIgnored), {kCodePageVariable, Escaped(setting)}) +
          "\n";

@@ -21,6 +21,10 @@ std::string JsonLine(const FileResult& result);
 // Returns the standard-error line that follows the refusal of a folder given without -r.
 std::string FolderHintLine(std::string_view folder);
 
+// Returns the standard-error line for a list of paths that cannot be read, with the system's
+// reason in the locale's character set; "-" is standard input.
+std::string ListFailureLine(std::string_view list, std::string_view reason);
+
 // Returns the standard-error line for a code-page setting that is not used, escaped.
 std::string CodePageWarning(std::string_view setting);
 

@@ -60,6 +60,11 @@ void Reporter::Note(const std::string& line) {
   err_.Write(line);
 }
 
+void Reporter::Fail(const std::string& line) {
+  allInspected_ = false;
+  Note(line);
+}
+
 void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
   if (!json_ || !shown || outputOnTerminal_) line_.Clear();
   allInspected_ = false;

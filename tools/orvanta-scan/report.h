@@ -32,6 +32,9 @@ class Reporter {
   // Adds a standard-error line after a path's report.
   void Note(const std::string& line);
 
+  // Reports a failure of the run itself, as a standard-error line: the exit status tells it.
+  void Fail(const std::string& line);
+
   // Reports a path as out of memory, by its shown form, or with a fixed line when even that
   // could not be made; takes no memory.
   void ReportNoMemory(const std::optional<std::string>& shown);

@@ -3,8 +3,10 @@
 
 #include "exit_codes.h"
 #include "inspect.h"
+#include "input.h"
 #include "ordered_pool.h"
 #include "output_lines.h"
+#include "path_list.h"
 #include "report.h"
 #include "walk.h"
 
@@ -45,6 +47,23 @@ bool Attempt(const Reporter& reporter, const std::string& path, std::optional<st
   });
 }
 
+// Takes the step for each path: the arguments', then the list's, in order. A list that cannot be
+// read ends there: returns the line that reports it, for after the paths before it.
+template <typename Step>
+std::optional<std::string> ForEachPath(const Options& options, Step&& step) {
+  for (const std::string& path : options.paths) step(path);
+  if (!options.filesFrom) return std::nullopt;
+  const std::string& list = *options.filesFrom;
+  try {
+    InputFile input(list);
+    PathList paths(input, options.nullSeparated ? '\0' : '\n');
+    while (std::optional<std::string> path = paths.Next()) step(*path);
+  } catch (const InputError& e) {
+    return ListFailureLine(list, e.reason);
+  }
+  return std::nullopt;
+}
+
 // Inspects and reports each file in turn, on this thread.
 void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto inspect = [&](const FileToInspect& file) {
@@ -57,7 +76,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     reporter.Report(FolderFailure(folder, reason));
   };
-  for (const std::string& path : options.paths) {
+  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path) {
     std::optional<std::string> shown;
     bool folder_refused = false;
     const bool done = Attempt(reporter, path, shown, [&] {
@@ -76,7 +95,8 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
       // Advice only: without the memory for it, the run goes on without it.
       EnoughMemory([&] { reporter.Note(FolderHintLine(path)); });
     }
-  }
+  });
+  if (list_failure) reporter.Fail(*list_failure);
 }
 
 // Walks the folders and inspects their files on `jobs` threads; the threads only inspect, and
@@ -103,7 +123,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     pool.Add({FolderFailure(folder, reason), std::nullopt});
   };
-  for (const std::string& path : options.paths) {
+  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path) {
     std::optional<std::string> shown;
     const bool done = Attempt(reporter, path, shown, [&] {
       if (IsFolder(path)) {
@@ -113,8 +133,9 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       }
     });
     if (!done) pool.Add({std::nullopt, std::move(shown)});
-  }
+  });
   pool.Finish();
+  if (list_failure) reporter.Fail(*list_failure);
 }
 
 int RunInspections(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {

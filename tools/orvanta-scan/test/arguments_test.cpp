@@ -96,6 +96,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "invalid number of jobs '99999'"}),
     CaseName());
 
+TEST(FilesFromOption, TakesAFileAndMakesPathsOptional) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> list;
+    bool nul;
+    std::vector<std::string> paths;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--files-from", "list"}, "list", false, {}, ""},
+      {{"--files-from=-", "-0"}, "-", true, {}, ""},
+      {{"a.ai", "--null", "--files-from", "l", "b.ai"}, "l", true, {"a.ai", "b.ai"}, ""},
+      {{"-0q", "--files-from", "l"}, "l", true, {}, ""},
+      {{"--files-from"}, std::nullopt, false, {}, "option '--files-from' needs a file"},
+      {{"--files-from="}, std::nullopt, false, {}, "a file's name cannot be empty"},
+      {{"-0", "a.ai"}, std::nullopt, false, {}, "-0 separates the paths of --files-from"},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments parsed = ParseArguments(c.arguments);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(parsed.usageError) << c.error;
+      EXPECT_NE(parsed.usageError->find(c.error), std::string::npos) << *parsed.usageError;
+      continue;
+    }
+    ASSERT_FALSE(parsed.usageError) << *parsed.usageError;
+    EXPECT_EQ(parsed.options.filesFrom, c.list);
+    EXPECT_EQ(parsed.options.nullSeparated, c.nul);
+    EXPECT_EQ(parsed.options.paths, c.paths);
+  }
+}
+
 TEST(FastOption, IsOffUnlessAskedAndTakesNoValue) {
   EXPECT_FALSE(ParseArguments({"a.ai"}).options.fast);
   const ParsedArguments fast = ParseArguments({"a.ai", "--fast"});
@@ -116,7 +147,7 @@ TEST(FixedTexts, VersionAndMissingLine) {
             "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(MissingLineMessage(1), u"リストのインデックスが範囲を超えています (1)");
   EXPECT_EQ(MissingLineMessage(2), u"リストのインデックスが範囲を超えています (2)");
-  EXPECT_NE(HelpText().find("Usage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH..."), std::string::npos);
+  EXPECT_NE(HelpText().find("Usage: orvanta-scan [OPTION]... PATH..."), std::string::npos);
 }
 
 struct JobsCase {

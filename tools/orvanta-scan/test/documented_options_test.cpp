@@ -3,6 +3,7 @@
 // usage line as --help.
 #include "arguments.h"
 #include "escape.h"
+#include "exit_codes.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,11 @@ struct ManualPage {
   std::string synopsis;
   std::string options;
   std::string escaping;
+  std::string exitStatus;
 };
 const ManualPage kManualPages[] = {
-    {kSource + "/packaging/man/orvanta-scan.1", "SYNOPSIS", "OPTIONS", "ESCAPING"},
-    {kSource + "/packaging/man/ja/orvanta-scan.1", "書式", "オプション", "エスケープ"},
+    {kSource + "/packaging/man/orvanta-scan.1", "SYNOPSIS", "OPTIONS", "ESCAPING", "EXIT STATUS"},
+    {kSource + "/packaging/man/ja/orvanta-scan.1", "書式", "オプション", "エスケープ", "終了ステータス"},
 };
 const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
 const std::string kReadme = kSource + "/README.md";
@@ -144,7 +146,10 @@ TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
   for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.options), table) << page.path;
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Options"), table) << kToolReadme;
   const std::string help = HelpText();
-  for (const std::string& term : table) EXPECT_NE(help.find("  " + term + " "), std::string::npos) << term;
+  for (const std::string& term : table) {
+    EXPECT_TRUE(help.find("  " + term + " ") != std::string::npos || help.find("  " + term + "\n") != std::string::npos)
+        << term;
+  }
 }
 
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
@@ -154,6 +159,17 @@ TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
   EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), forms) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& form : forms) EXPECT_NE(help.find("  " + form + " "), std::string::npos) << form;
+}
+
+TEST(DocumentedOptions, ManualPagesReadmeAndHelpListTheExitStatuses) {
+  std::vector<std::string> statuses;
+  for (const ExitStatus& status : ExitStatuses()) statuses.push_back(std::to_string(status.status));
+  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.exitStatus), statuses) << page.path;
+  EXPECT_EQ(ReadmeRows(kToolReadme, "## Exit status"), statuses) << kToolReadme;
+  const std::string help = HelpText();
+  for (const ExitStatus& status : ExitStatuses()) {
+    EXPECT_NE(help.find("  " + std::to_string(status.status) + " "), std::string::npos) << status.status;
+  }
 }
 
 TEST(DocumentedOptions, EveryUsageLineIsTheHelpsOwn) {

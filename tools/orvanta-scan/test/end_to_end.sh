@@ -153,11 +153,11 @@ TABLE
 expect "version" 0 $'orvanta-scan 1.0.0.1001\nCopyright (C) 2026 Orvanta team\nLicense MIT: <https://opensource.org/licenses/MIT>\nThis is free software: you are free to change and redistribute it.\nThere is NO WARRANTY, to the extent permitted by law.\n' "" "$scan" --version
 
 expect "unknown option" 2 "" \
-  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: unrecognised option \'--jsno\'\nUsage: orvanta-scan [OPTION]... PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" --jsno good.ai
 
 expect "no path" 2 "" \
-  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  $'orvanta-scan: no PATH given\nUsage: orvanta-scan [OPTION]... PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" -r
 
 "$scan" --help >help-out 2>help-err
@@ -174,4 +174,11 @@ if [ -w /dev/full ]; then
     $'orvanta-scan: the output could not be written\n' bash -c '"$1" good.ai >/dev/full' _ "$scan"
 fi
 
+# A list from a pipe: NUL-ended names (one with a line break) give what the same arguments give.
+cp good.ai $'line\nbreak.ai'
+listed=($'line\nbreak.ai' art/a.eps art/b.AI art/sub/c.eps good.ai notes.txt)
+expect "--files-from - -0 from find -print0, as the same paths as arguments" 1 \
+  "$("$scan" "${listed[@]}" 2>/dev/null)"$'\n' "$("$scan" "${listed[@]}" 2>&1 >/dev/null)"$'\n' \
+  bash -c '{ printf "%s\0" "$2"; find art good.ai notes.txt -type f -name "*.*" ! -name readme.txt -print0 | sort -z; } |
+           "$1" --files-from - -0' _ "$scan" $'line\nbreak.ai'
 finish

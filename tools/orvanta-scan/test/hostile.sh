@@ -188,7 +188,7 @@ usage_error_name() {
   mkdir glob && cd glob || return
   touch -- $'-\e]2;PWNED\a.ai'
   expect "an unknown option made of a hostile name is shown escaped" 2 "" \
-    "orvanta-scan: unrecognised option '-\\u001b]2;PWNED\\u0007.ai'"$'\nUsage: orvanta-scan [--json] [--fast] [-r [-j N]] [-q] PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+    "orvanta-scan: unrecognised option '-\\u001b]2;PWNED\\u0007.ai'"$'\nUsage: orvanta-scan [OPTION]... PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
     bash -c '"$1" *.ai' _ "$scan"
   cd ..
 }
