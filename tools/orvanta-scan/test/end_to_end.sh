@@ -162,7 +162,7 @@ expect "no path" 2 "" \
 
 "$scan" --help >help-out 2>help-err
 status=$?
-if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[--json\] \[--fast\] \[-r \[-j N\]\] \[-q\] PATH...' && [ ! -s help-err ]; then
+if [ "$status" -eq 0 ] && head -n 1 help-out | grep -qx 'Usage: orvanta-scan \[OPTION\]\.\.\. PATH\.\.\.' && [ ! -s help-err ]; then
   echo "ok: help"
 else
   echo "help: exit status $status, output:"; cat help-out help-err
