@@ -53,6 +53,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::vector<unsigned> LocaleCodePages() {
+  std::vector<unsigned> pages;
+  for (const LanguageCodePage& row : kLanguages) pages.push_back(row.codePage);
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
+}
+
 std::optional<unsigned> LocaleCodePage(std::string_view locale_name) {
   // language[_territory][.codeset][@modifier]
   const std::size_t at = locale_name.find('@');

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvanta {
 
@@ -11,6 +12,9 @@ namespace orvanta {
 // or the script) of a POSIX locale name such as "ja_JP.UTF-8" or "sr_RS@latin"; nothing for the
 // C and POSIX locales and for a language Windows writes in Unicode only.
 std::optional<unsigned> LocaleCodePage(std::string_view locale_name);
+
+// Returns every code page LocaleCodePage can give, in increasing order.
+std::vector<unsigned> LocaleCodePages();
 
 // Returns the code page a setting's text names: 1 to 5 decimal digits, a value from 1 to 65535;
 // nothing for any other text.

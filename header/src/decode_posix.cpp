@@ -2,6 +2,7 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include "code_page_table.h"
 #include "decode.h"
 
 #include <iconv.h>
@@ -89,12 +90,28 @@ bool Convert(iconv_t cd, std::string_view bytes, std::u16string& out) {
 
 }  // namespace
 
+namespace {
+
+// Returns the code page of a character set that is decoded as Windows decodes it, from the
+// recorded table: iconv's tables of the same names differ in undefined bytes and pairs, and its
+// CP1258 composes accents that Windows leaves apart.
+std::optional<unsigned> TableCodePage(std::string_view charset) {
+  const std::optional<unsigned> code_page = CharsetCodePage(charset);
+  if (code_page && HasCodePageTable(*code_page)) return code_page;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool KnowsCharset(const std::string& charset) {
-  return OpenConverter(Ucs4Native(), charset) != nullptr;
+  return TableCodePage(charset) || OpenConverter(Ucs4Native(), charset) != nullptr;
 }
 
 std::u16string DecodeBytes(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
+  if (const std::optional<unsigned> code_page = TableCodePage(charset)) {
+    return DecodeWithCodePageTable(*code_page, bytes);
+  }
   {
     const IconvHandle cd = OpenConverter(Ucs4Native(), charset);
     if (!cd) return DecodeAscii(bytes);

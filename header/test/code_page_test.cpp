@@ -105,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"InnerBlank", "93 2", std::nullopt}),
     test::CaseName());
 
+TEST(LocaleCodePages, EachDecodesAsciiAsItselfSoThatTheSettingTakesIt) {
+  // What the setting asks of a code page before it is used instead of the locale's.
+  std::string ascii;
+  std::u16string expected;
+  for (int c = 0; c < 128; ++c) {
+    ascii.push_back(static_cast<char>(c));
+    expected.push_back(static_cast<char16_t>(c));
+  }
+  for (const unsigned code_page : LocaleCodePages()) {
+    EXPECT_EQ(DecodeBytes(ascii, CodePageCharset(code_page)), expected) << code_page;
+  }
+}
+
 TEST(CodePageCharset, IsTheConvertersName) {
   EXPECT_EQ(CodePageCharset(932), "CP932");
   EXPECT_EQ(CodePageCharset(1252), "CP1252");

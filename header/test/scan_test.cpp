@@ -282,13 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"UnknownCharsetFallsBackToAscii", "NO-SUCH-CHARSET", "%%Creator: a\xE9" "b", u"a\uFFFDb"}),
     test::CaseName());
 
-TEST(DecodeBytes, LeadByteCutOffByTheEndRendersAsReplacement) {
-#ifdef _WIN32
-  // Windows renders it as the code page's default character, the katakana middle dot.
+TEST(DecodeBytes, LeadByteCutOffByTheEndIsTheCodePagesDefaultCharacter) {
+  // As Windows renders it, on every system: the katakana middle dot.
   EXPECT_EQ(DecodeBytes("ab\x93", "CP932"), u"ab\u30FB");
-#else
-  EXPECT_EQ(DecodeBytes("ab\x93", "CP932"), u"ab\uFFFD");
-#endif
   EXPECT_EQ(DecodeBytes("", "CP932"), u"");
 }
 

@@ -130,6 +130,7 @@ printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4\x88\xd2\r
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xf9\xd6\r\n%%%%Creator: 1\r\n' >big5.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc7\xd1\xb1\xb9\xbe\xee\x8c\x63\r\n%%%%Creator: 1\r\n' >uhc.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: ab\xe4\xbd\x9c\xe5\x9b\xb3\r\n%%%%Creator: 1\r\n' >utf8.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: abVi\xea\xf2t\r\n%%%%Creator: 1\r\n' >vi.ai
 ignored() { echo "orvanta-scan: ORVANTA_CODEPAGE=$1 names no code page this system decodes headers with; the locale's is used"; }
 while IFS='|' read -r name environment file shown warning; do
   expect "code page: $name" 0 "$file"$'\t'"$shown"$'\t\n' "${warning:+$(ignored "$warning")$'\n'}" \
@@ -147,6 +148,8 @@ UTF-8 by the setting|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=65001|utf8.ai|作図|
 an empty setting is none|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=|sjis.ai|語の題名～|
 a malformed setting|LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8 ORVANTA_CODEPAGE=cp936|sjis.ai|語の題名～|cp936
 a code page the system lacks|LC_ALL=ko_KR.UTF-8 ORVANTA_CODEPAGE=12345|uhc.ai|어똠|12345
+Vietnamese by the setting, its accent apart as on Windows|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=1258|vi.ai|Việt|
+Vietnamese under a Vietnamese locale|LC_ALL=vi_VN.UTF-8|vi.ai|Việt|
 a code page that is not ASCII (EBCDIC)|LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8 ORVANTA_CODEPAGE=500|sjis.ai|語の題名～|500
 TABLE
 
