@@ -66,6 +66,9 @@ inline constexpr const char* kProgressWithRate = ToTranslate("%1 files done, %2 
 inline constexpr const char* kFolderNeedsRecursive =
     ToTranslate("%1 is a folder; -r inspects the .ai and .eps files in it");
 
+// A folder the walk meets again below itself, as a folder mounted inside itself makes it.
+inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop detected");
+
 // The run's own failure, after every file.
 inline constexpr const char* kOutputNotWritten = ToTranslate("the output could not be written");
 

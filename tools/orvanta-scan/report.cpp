@@ -96,7 +96,7 @@ int Reporter::Finish() {
 FileResult FolderFailure(const std::string& folder, const std::string& reason) {
   FileResult result;
   result.path = folder;
-  result.error = DecodeBytes(reason, LocaleCharset());  // the system's text, in the locale's set
+  result.error = DecodeBytes(reason, "UTF-8");
   return result;
 }
 

@@ -52,7 +52,7 @@ class Reporter {
   const std::string noMemoryTail_;  // what follows a path's shown form when memory ran out
 };
 
-// Returns the result that reports a folder the walk cannot read, with the system's reason.
+// Returns the result that reports a folder the walk cannot read, with the reason (UTF-8).
 FileResult FolderFailure(const std::string& folder, const std::string& reason);
 
 // Writes the fixed out-of-memory line, for when not even the run could be set up; takes no

@@ -15,9 +15,12 @@ namespace orvanta::scan {
 bool IsFolder(const std::string& path);
 
 // Calls `visit` with each entry below a folder that the file-name rule accepts, depth first,
-// in byte order of the names; calls `failed` with a folder that cannot be read and the reason.
-// Links to folders are not followed, nor anything put in a folder's place during the walk; no
-// depth makes it fail.
+// in byte order of the names; calls `failed` with a folder that cannot be read and the reason
+// (UTF-8, in the user's language). Links to folders are not followed, nor anything put in a
+// folder's place during the walk; a folder that is one of the folders above it (mounted inside
+// itself) is reported as a loop and not walked again; no depth makes it fail. A folder moved
+// away during the walk is walked to its end where it went, its files named by the paths they
+// were found by; the rest of the tree is still walked.
 void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed);
 

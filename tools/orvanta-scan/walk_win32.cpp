@@ -1,6 +1,8 @@
 // The folder walk on Windows: long paths throughout, folders that are reparse points (links,
-// junctions) left alone, and the system's reasons in the user's language.
+// junctions, mount points) left alone, a folder's identity its volume's serial number and file
+// index, and the system's reasons in the user's language.
 #include "walk.h"
+#include "walk_system.h"
 
 #include "path_text.h"
 
@@ -10,12 +12,22 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace orvanta::scan {
 
+// A folder of the walk: its literal path, by which its files are reached. No handle is kept,
+// so that the walk never holds a folder against being moved or deleted.
+class OpenFolder {
+ public:
+  explicit OpenFolder(std::wstring literal) : literal_(std::move(literal)) {}
+  const std::wstring& Literal() const { return literal_; }
+
+ private:
+  std::wstring literal_;
+};
+
+namespace walk_system {
 namespace {
 
 // Paths travel as bytes (path_text.h); Windows names are UTF-16.
@@ -29,6 +41,10 @@ std::string Bytes(const std::wstring& text) {
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring Child(const std::wstring& folder, const std::wstring& name) {
+  return !folder.empty() && IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
+}
 
 // Returns the literal form of a folder's full path ("\\?\C:\...", "\\?\UNC\server\share\..."),
 // which reaches any depth, or nothing when the system cannot make the path full.
@@ -49,108 +65,128 @@ std::optional<std::wstring> Literal(const std::wstring& folder) {
   return L"\\\\?\\" + full;
 }
 
-// Returns the system's description of an error in the user's language, in the ANSI code page,
-// without its closing full stop and line break.
+// Returns the system's description of an error in the user's language, as UTF-8, without its
+// closing full stop and line break.
 std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, error, 0,
-      reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length != 0 ? std::string(text, length) : "error " + std::to_string(error);
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
   ::LocalFree(text);
-  while (!message.empty() && (static_cast<unsigned char>(message.back()) <= ' ' || message.back() == '.')) {
+  while (!message.empty() && (message.back() <= L' ' || message.back() == L'.')) {
     message.pop_back();
   }
-  return message;
+  return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()));
 }
 
-struct Entry {
-  std::wstring name;
-  std::string bytes;  // the name's UTF-8, by which the entries are sorted
-  bool folder;
-};
-
-// A folder being walked: its path as shown, its literal form, and the next entry to look at.
-struct Level {
-  std::wstring shown;
-  std::wstring literal;
-  std::vector<Entry> entries;
-  std::size_t next = 0;
-};
-
-std::wstring Child(const std::wstring& folder, const std::wstring& name) {
-  return !folder.empty() && IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
+Opened Failed(DWORD error) {
+  Opened opened;
+  opened.reason = SystemMessage(error);
+  return opened;
 }
 
-// Lists a folder, sorted by the UTF-8 bytes of the names; folders that are reparse points are
-// left out, so that no link or junction, and no cycle of them, is walked. Returns 0 or the error.
-DWORD List(const std::wstring& literal, std::vector<Entry>& entries) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW((Child(literal, L"*")).c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // a drive's empty root has no "." either
+// Opens the folder at the literal path for its identity; a reparse point is not followed.
+Opened Open(std::wstring literal) {
+  const HANDLE handle = ::CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(handle);
+  Opened opened;
+  if (!known) return Failed(error);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    opened.state = Opened::State::kNotAFolder;
+    return opened;
   }
-  DWORD error = 0;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (folder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-    entries.push_back({name, Bytes(name), folder});
-  } while (::FindNextFileW(search, &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) error = ::GetLastError();
-  ::FindClose(search);
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
-  return error;
+  opened.state = Opened::State::kOpen;
+  opened.identity = {info.dwVolumeSerialNumber,
+                     (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
+  opened.folder = std::make_shared<const OpenFolder>(std::move(literal));
+  return opened;
 }
 
 }  // namespace
 
-bool IsFolder(const std::string& path) {
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return !folder.empty() && IsSeparator(static_cast<wchar_t>(folder.back())) ? folder + name : folder + '\\' + name;
+}
+
+// Folders are reached by path, which costs no handle: every one stays open.
+std::size_t FoldersKeptOpen() { return static_cast<std::size_t>(-1); }
+
+Opened OpenStart(const std::string& path) {
   const std::optional<std::wstring> literal = Literal(Wide(path));
+  if (!literal) return Failed(ERROR_PATH_NOT_FOUND);
+  // The start is opened as named, a link or junction too.
+  const HANDLE handle = ::CreateFileW(literal->c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Failed(ERROR_DIRECTORY);
+  Opened opened;
+  opened.state = Opened::State::kOpen;
+  if (known) {
+    opened.identity = {info.dwVolumeSerialNumber,
+                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
+  }
+  opened.folder = std::make_shared<const OpenFolder>(*literal);
+  return opened;
+}
+
+Opened OpenChild(const OpenFolder& parent, const std::string& name) {
+  return Open(Child(parent.Literal(), Wide(name)));
+}
+
+Opened OpenParent(const OpenFolder& child) {
+  const std::wstring& literal = child.Literal();
+  const std::size_t last = literal.find_last_of(L"\\/");
+  if (last == std::wstring::npos || last < 4) return Failed(ERROR_PATH_NOT_FOUND);
+  return Open(literal.substr(0, last));
+}
+
+std::optional<std::string> List(const OpenFolder& folder, std::vector<Entry>& entries) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(Child(folder.Literal(), L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;  // a drive's empty root has no "." either
+    return SystemMessage(error);
+  }
+  do {
+    Entry::Kind kind = Entry::Kind::kFile;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Entry::Kind::kFolderLink
+                                                                           : Entry::Kind::kFolder;
+    }
+    entries.push_back({Bytes(found.cFileName), kind});
+  } while (::FindNextFileW(search, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return SystemMessage(error);
+  return std::nullopt;
+}
+
+}  // namespace walk_system
+
+bool IsFolder(const std::string& path) {
+  const std::optional<std::wstring> literal = walk_system::Literal(walk_system::Wide(path));
   if (!literal) return false;
   const DWORD attributes = ::GetFileAttributesW(literal->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
-                const std::function<void(const std::string&, const std::string&)>& failed) {
-  // The folders being walked, outermost first: depth costs heap, not stack.
-  std::vector<Level> levels;
-  auto enter = [&](std::wstring shown, std::optional<std::wstring> literal) {
-    Level level;
-    const DWORD error = literal ? List(*literal, level.entries) : DWORD{ERROR_PATH_NOT_FOUND};
-    if (error != 0) {
-      failed(Bytes(shown), SystemMessage(error));
-      return;
-    }
-    level.shown = std::move(shown);
-    level.literal = std::move(*literal);
-    levels.push_back(std::move(level));
-  };
-  const std::wstring root = Wide(folder);
-  enter(root, Literal(root));
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.next == level.entries.size()) {
-      levels.pop_back();
-      continue;
-    }
-    const Entry entry = std::move(level.entries[level.next++]);
-    std::wstring shown = Child(level.shown, entry.name);
-    if (entry.folder) {
-      std::wstring literal = Child(level.literal, entry.name);
-      enter(std::move(shown), std::move(literal));  // `level` is not used past this point
-      continue;
-    }
-    std::string path = Bytes(shown);
-    if (IsCandidateFile(PathText(path))) visit(FileToInspect(std::move(path)));
-  }
-}
-
-HeaderInfo ScanFound(const FileToInspect&, std::u16string_view path, Reading reading) {
+HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Reading reading) {
+  // Reached by its path: a file's full path is its literal form, read as the library reads it.
+  (void)file;
   return reading == Reading::kWholeFile ? ScanHeader(path) : ScanHeaderFast(path);
 }
 

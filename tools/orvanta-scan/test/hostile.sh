@@ -315,4 +315,18 @@ link_loop() {
 }
 link_loop
 
+# A folder mounted inside itself (as root, in a mount namespace of its own): the same folder as
+# one above it, reported once as a loop; its files are inspected once.
+mount_loop() {
+  mkdir -p bound/loop
+  : >bound/one.ai
+  if ! unshare -m true 2>/dev/null; then
+    echo "skip: a folder mounted inside itself: no right to mount (needs root)"
+    return
+  fi
+  expect "a folder mounted inside itself" 1 $'bound/one.ai\t不明\t不明\n' $'bound/loop: File system loop detected\n' \
+    timeout 20 unshare -m sh -c 'mount --bind bound bound/loop && exec "$1" -r bound' _ "$scan"
+}
+mount_loop
+
 finish
