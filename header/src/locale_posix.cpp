@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -84,17 +85,43 @@ bool LocaleOnSystem(const char* name) {
   return found;
 }
 
-// Returns the user's locale, or nothing when the environment names none that the system has.
+// Returns true when the error, or a descriptor that cannot be had now, says that the process or
+// the system has run out of descriptors.
+bool ShortOfDescriptors(int error) {
+  if (error == EMFILE || error == ENFILE) return true;
+  const int probe = ::open("/", O_PATH | O_CLOEXEC);
+  if (probe >= 0) {
+    ::close(probe);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+// Returns the user's locale, or nothing when the environment names none that the system has,
+// or when it cannot be loaded for another reason than memory.
 // A locale that cannot be loaded for want of memory must not quietly give the C locale's texts
 // instead, but the C library reports some such failures as a missing locale (and remembers
 // them): when it says so of a locale that is on the system, throws EOutOfMemory.
 LocaleHandle UserLocale(int mask, const char* category) {
+  errno = 0;
   LocaleHandle locale(newlocale(mask, "", locale_t{}));
-  if (!locale) locale.reset(newlocale(mask, "", locale_t{}));
-  if (!locale && (errno == ENOMEM || LocaleOnSystem(LocaleName(category)))) {
+  if (locale) return locale;
+  const int first_error = errno;
+  locale.reset(newlocale(mask, "", locale_t{}));
+  if (locale) return locale;
+  const int error = errno;
+  // A load that failed for want of descriptors falls back like a missing locale; the C library
+  // then fails again at every later load without saying why, so that is remembered here.
+  static std::atomic<bool> short_of_descriptors{false};
+  if (first_error != ENOMEM && error != ENOMEM &&
+      (short_of_descriptors.load() || ShortOfDescriptors(first_error) || ShortOfDescriptors(error))) {
+    short_of_descriptors.store(true);
+    return nullptr;
+  }
+  if (error == ENOMEM || first_error == ENOMEM || LocaleOnSystem(LocaleName(category))) {
     throw EOutOfMemory();
   }
-  return locale;
+  return nullptr;
 }
 
 }  // namespace

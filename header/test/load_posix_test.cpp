@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,6 +365,32 @@ TEST_F(LoadTest, TheSystemsReasonIsInTheUsersLanguage) {
     GTEST_SKIP() << "the C library's Japanese messages are not installed";
   }
   EXPECT_EQ(message, OpenFailure(dir_ / "missing.ai", u"そのようなファイルやディレクトリはありません"));
+}
+
+// Runs in a fresh process, where no locale has been loaded yet: the open fails for want of
+// descriptors, and so does the locale's load for its reason's text. The C library remembers
+// that load's failure and fails again later without saying why, when descriptors are back.
+void ScanWithoutDescriptors(const char* locale, const fs::path& missing) {
+  ::setenv("LC_ALL", locale, 1);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const std::u16string short_of_descriptors = FailureMessage([&] { ScanHeader(NativePath(missing)); });
+  for (const int fd : taken) ::close(fd);
+  const std::u16string later = FailureMessage([&] { ScanHeader(NativePath(missing)); });
+  std::fprintf(stderr, "[%s]\n[%s]\n", ToUtf8(short_of_descriptors).c_str(), ToUtf8(later).c_str());
+  std::exit(0);
+}
+
+TEST_F(LoadTest, ALocaleThatCannotBeLoadedForWantOfDescriptorsIsNoLackOfMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, not a fork of this one
+  const fs::path missing = dir_ / "missing.ai";  // another folder in the fresh process
+  for (const char* locale : {"C.UTF-8", "C", "en_US.UTF-8", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    // The reason is the C library's own text where its translations cannot be read either.
+    EXPECT_EXIT(ScanWithoutDescriptors(locale, missing), testing::ExitedWithCode(0),
+                "^\\[ファイル [^ ]*/missing.ai は開けません。 (Too many open files|開いているファイルが多すぎます) \\]\n"
+                "\\[ファイル [^ ]*/missing.ai は開けません。 (No such file or directory|そのようなファイルやディレクトリはありません) \\]\n$");
+  }
 }
 
 #endif  // !_WIN32
