@@ -72,9 +72,10 @@ inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop det
 // The run's own failure, after every file.
 inline constexpr const char* kOutputNotWritten = ToTranslate("the output could not be written");
 
-// A code-page setting that is not used; %1 is the variable's name, %2 its shown value.
+// A code-page setting that is not used; %1 is the variable's name, %2 its shown value, quoted so
+// that a blank at either end shows.
 inline constexpr const char* kCodePageIgnored =
-    ToTranslate("%1=%2 names no code page this system decodes headers with; the locale's is used");
+    ToTranslate("%1='%2' names no code page this system decodes headers with; the locale's is used");
 
 // Returns the pattern with %1, %2, ... replaced by the arguments in turn.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments);

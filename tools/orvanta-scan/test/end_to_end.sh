@@ -131,7 +131,7 @@ printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xf9\xd6\r
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc7\xd1\xb1\xb9\xbe\xee\x8c\x63\r\n%%%%Creator: 1\r\n' >uhc.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: ab\xe4\xbd\x9c\xe5\x9b\xb3\r\n%%%%Creator: 1\r\n' >utf8.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: abVi\xea\xf2t\r\n%%%%Creator: 1\r\n' >vi.ai
-ignored() { echo "orvanta-scan: ORVANTA_CODEPAGE=$1 names no code page this system decodes headers with; the locale's is used"; }
+ignored() { echo "orvanta-scan: ORVANTA_CODEPAGE='$1' names no code page this system decodes headers with; the locale's is used"; }
 while IFS='|' read -r name environment file shown warning; do
   expect "code page: $name" 0 "$file"$'\t'"$shown"$'\t\n' "${warning:+$(ignored "$warning")$'\n'}" \
     env -u LC_ALL -u LC_CTYPE -u LANG -u ORVANTA_CODEPAGE $environment "$scan" "$file"

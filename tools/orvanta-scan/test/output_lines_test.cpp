@@ -95,10 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"error\":\"ファイル /x\\u001b[2J.ai は開けません。 \"}\n"}),
     CaseName());
 
-TEST(CodePageWarning, ShowsTheSettingEscaped) {
-  // The setting is outside input: it must not reach the terminal raw.
+TEST(CodePageWarning, ShowsTheSettingEscapedAndQuoted) {
+  // The setting is outside input: it must not reach the terminal raw, and a blank or a tab that
+  // made it unusable must show.
   EXPECT_EQ(CodePageWarning("9\x1b[2J\n\xff"),
-            "orvanta-scan: ORVANTA_CODEPAGE=9\\u001b[2J\\n\\xff names no code page this system "
+            "orvanta-scan: ORVANTA_CODEPAGE='9\\u001b[2J\\n\\xff' names no code page this system "
+            "decodes headers with; the locale's is used\n");
+  EXPECT_EQ(CodePageWarning("932 "),
+            "orvanta-scan: ORVANTA_CODEPAGE='932 ' names no code page this system "
+            "decodes headers with; the locale's is used\n");
+  EXPECT_EQ(CodePageWarning(" \t932"),
+            "orvanta-scan: ORVANTA_CODEPAGE=' \\t932' names no code page this system "
             "decodes headers with; the locale's is used\n");
 }
 
