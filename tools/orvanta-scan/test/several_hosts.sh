@@ -17,7 +17,7 @@ skip() {
   exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "making network namespaces and running sshd needs root"
-for tool in ip parallel ssh ssh-keygen /usr/sbin/sshd xargs; do
+for tool in ip parallel ssh ssh-keygen /usr/sbin/sshd; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps linux-tests)"
 done
 
@@ -175,7 +175,7 @@ rm "$archive/部 1/図面 100.ai"
 
 # One machine's answers over the same list.
 reference="$work/reference"
-xargs -0 "$scan" --json -- <"$list" >"$reference" || true
+"$scan" --files-from "$list" -0 --json >"$reference" || true
 grep -q '"error":"ファイル .*図面 100.ai は開けません' "$reference" ||
   { echo "FAIL: the reference lacks the removed file's failure"; exit 1; }
 
