@@ -1,88 +1,113 @@
-// The ordered pool: workers claim queued files in turn; whoever finds the front done reports it.
+// The ordered pool's sequencing. Numbers only grow: a worker claims the next published number by
+// one compare-and-swap, runs that slot's job and raises the slot's flag; the submitting thread
+// writes the flagged slots at the front and reuses them. Threads sleep on the atomics only when
+// there is nothing to do, and are woken only when one sleeps.
 #include "ordered_pool.h"
 
-#include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace orvanta::scan {
 
-OrderedPool::OrderedPool(unsigned threads, std::function<Outcome(const FileToInspect&)> inspect,
-                         std::function<void(const Outcome&)> report)
-    : threads_(threads),
-      window_(std::size_t{threads} * kFilesPerThread),
-      inspect_(std::move(inspect)),
-      report_(std::move(report)) {}
-
-OrderedPool::~OrderedPool() { Finish(); }
-
-void OrderedPool::Inspect(FileToInspect file) {
-  std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return slots_.size() < window_; });
-  slots_.push_back({std::move(file), std::nullopt});
-  // A thread is started only when the work outgrows those already running.
-  if (idle_ == 0 && workers_.size() < threads_) {
-    workers_.emplace_back([this] { Work(); });
-  }
-  work_.notify_one();
+PoolSequence::PoolSequence(unsigned threads, std::size_t slots, ThreadStarter start)
+    : threads_(threads), slots_(slots), start_(std::move(start)), done_(new Done[slots]) {
+  workers_.reserve(threads_);
 }
 
-void OrderedPool::Add(Outcome outcome) {
-  std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return slots_.size() < window_; });
-  slots_.push_back({std::string(), std::move(outcome)});
-  ReportDone(lock);
+PoolSequence::~PoolSequence() { Stop(); }
+
+std::size_t PoolSequence::NextSlot() {
+  WriteFinished(false);
+  if (submitted_ - written_ == slots_) WriteFinished(true);
+  return static_cast<std::size_t>(submitted_ % slots_);
 }
 
-void OrderedPool::Finish() {
-  {
-    std::unique_lock lock(mutex_);
-    empty_.wait(lock, [&] { return slots_.empty(); });
-    stopping_ = true;
+void PoolSequence::Publish() {
+  const std::uint64_t number = submitted_++;
+  // A thread is started only when the work outgrows those already running: when more jobs wait
+  // to be claimed than there are threads waiting for one.
+  if (!refused_ && workers_.size() < threads_ && submitted_ - claimed_.load() > sleepers_.load()) StartWorker();
+  if (workers_.empty()) {
+    // No thread to hand it to: the job is run here, and written at once.
+    RunSlot(static_cast<std::size_t>(number % slots_));
+    done_[number % slots_].flag.store(1, std::memory_order_relaxed);
+    WriteFinished(false);
+    return;
   }
-  work_.notify_all();
+  published_.store(submitted_);
+  if (sleepers_.load() > 0) {
+    wake_.fetch_add(1);
+    wake_.notify_one();
+  }
+}
+
+void PoolSequence::Drain() {
+  while (written_ < submitted_) WriteFinished(true);
+  Stop();
+}
+
+void PoolSequence::StartWorker() {
+  try {
+    auto body = [this] { Work(); };
+    workers_.push_back(start_ ? start_(body) : std::thread(body));
+  } catch (const std::system_error&) {
+    refused_ = true;  // the system's limit on threads, processes or memory: go on with these
+  } catch (const std::bad_alloc&) {
+    refused_ = true;
+  }
+}
+
+void PoolSequence::Work() {
+  for (;;) {
+    std::uint64_t number = claimed_.load(std::memory_order_relaxed);
+    if (number < published_.load(std::memory_order_acquire)) {
+      if (!claimed_.compare_exchange_weak(number, number + 1, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed)) {
+        continue;
+      }
+      const std::size_t slot = static_cast<std::size_t>(number % slots_);
+      RunSlot(slot);
+      done_[slot].flag.store(1);
+      if (awaited_.load() == number + 1) done_[slot].flag.notify_one();
+      continue;
+    }
+    if (stopping_.load()) return;
+    // Nothing to claim: sleep until a job is published or the pool stops. The count of sleepers
+    // is raised before looking again, so a publisher either is seen here or sees the sleeper.
+    const std::uint32_t wake = wake_.load();
+    sleepers_.fetch_add(1);
+    if (claimed_.load() >= published_.load() && !stopping_.load()) wake_.wait(wake);
+    sleepers_.fetch_sub(1);
+  }
+}
+
+// Writes the done slots at the front; with `waitForOne`, waits for the front first when it is
+// still running.
+void PoolSequence::WriteFinished(bool waitForOne) {
+  while (written_ < submitted_) {
+    const std::size_t slot = static_cast<std::size_t>(written_ % slots_);
+    std::atomic<std::uint32_t>& flag = done_[slot].flag;
+    if (flag.load(std::memory_order_acquire) == 0) {
+      if (!waitForOne) return;
+      awaited_.store(written_ + 1);
+      while (flag.load() == 0) flag.wait(0);
+      awaited_.store(0, std::memory_order_relaxed);
+    }
+    waitForOne = false;
+    flag.store(0, std::memory_order_relaxed);  // published again only after it is refilled
+    WriteSlot(slot);
+    ++written_;
+  }
+}
+
+void PoolSequence::Stop() {
+  if (workers_.empty()) return;
+  stopping_.store(true);
+  wake_.fetch_add(1);
+  wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
-}
-
-void OrderedPool::Work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    ++idle_;
-    work_.wait(lock, [&] { return stopping_ || Claimable(); });
-    --idle_;
-    if (!Claimable()) return;  // stopping, nothing left
-    const std::size_t number = claimed_++;
-    // A slot stays where it is until it has been reported: the reference holds unlocked.
-    const FileToInspect& file = slots_[number - first_].file;
-    lock.unlock();
-    Outcome outcome = inspect_(file);
-    lock.lock();
-    slots_[number - first_].outcome = std::move(outcome);
-    ReportDone(lock);
-  }
-}
-
-// Returns whether a queued file waits for a thread; outcomes already known are passed over.
-bool OrderedPool::Claimable() {
-  while (claimed_ < first_ + slots_.size() && slots_[claimed_ - first_].outcome) ++claimed_;
-  return claimed_ < first_ + slots_.size();
-}
-
-// Reports the done outcomes at the front, unless another thread is doing so already.
-void OrderedPool::ReportDone(std::unique_lock<std::mutex>& lock) {
-  if (reporting_) return;
-  reporting_ = true;
-  while (!slots_.empty() && slots_.front().outcome) {
-    const Outcome outcome = std::move(*slots_.front().outcome);
-    slots_.pop_front();
-    ++first_;
-    claimed_ = std::max(claimed_, first_);  // an outcome queued as known is never claimed
-    room_.notify_one();
-    lock.unlock();
-    report_(outcome);
-    lock.lock();
-  }
-  reporting_ = false;
-  if (slots_.empty()) empty_.notify_all();
+  refused_ = true;  // what is submitted after the end runs on the submitting thread
 }
 
 }  // namespace orvanta::scan

@@ -1,74 +1,144 @@
-// A fixed pool of threads that inspects files and reports them in the order they were queued.
+// A fixed pool of threads that runs jobs and writes their records in the order the jobs were
+// submitted.
 #pragma once
 
-#include "inspect.h"
-
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orvanta::scan {
 
-// What became of one path.
-struct Outcome {
-  std::optional<FileResult> result;  // nothing when memory ran out
-  std::optional<std::string> shown;  // the path's shown form, made before it was inspected
+// Starts a thread running `body`, or throws (std::system_error) when the system refuses one. The
+// pool's way to make its threads, which a test replaces.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+// The sequencing behind every OrderedPool, whatever its jobs and records: a ring of slots, one
+// for each job in flight, numbered in the order submitted. The submitting thread alone fills the
+// slots and writes them out; workers claim the next number with one atomic step and mark their
+// slot done, so no lock is shared by the threads for each job.
+class PoolSequence {
+ public:
+  PoolSequence(const PoolSequence&) = delete;
+  PoolSequence& operator=(const PoolSequence&) = delete;
+
+  // The number of worker threads running, at most the number asked for: fewer when the system
+  // refused some, none when it refused the first (the submitting thread then runs the jobs).
+  unsigned Workers() const { return static_cast<unsigned>(workers_.size()); }
+
+ protected:
+  PoolSequence(unsigned threads, std::size_t slots, ThreadStarter start);
+  ~PoolSequence();
+
+  // The slot the next submitted job goes in, once the ring has room for it; writes what is done
+  // on the way.
+  std::size_t NextSlot();
+  // Hands the job in the slot NextSlot gave to the workers (or runs it here, without any).
+  void Publish();
+  // Writes every job's records, waiting for those still running, and ends the threads.
+  void Drain();
+
+  // Runs the job in the slot, on a worker thread or on the submitting one; must not throw.
+  virtual void RunSlot(std::size_t slot) = 0;
+  // Writes the slot's records and empties it, on the submitting thread.
+  virtual void WriteSlot(std::size_t slot) = 0;
+
+ private:
+  struct alignas(64) Done {
+    std::atomic<std::uint32_t> flag{0};
+  };
+
+  void StartWorker();
+  void Work();
+  void WriteFinished(bool wait);
+  void Stop();
+
+  const unsigned threads_;
+  const std::size_t slots_;
+  const ThreadStarter start_;
+  std::unique_ptr<Done[]> done_;
+  bool refused_ = false;  // the system refused a thread: no more are asked for
+  // Only the submitting thread touches these two.
+  std::uint64_t submitted_ = 0;
+  std::uint64_t written_ = 0;
+  alignas(64) std::atomic<std::uint64_t> published_{0};
+  alignas(64) std::atomic<std::uint64_t> claimed_{0};
+  alignas(64) std::atomic<std::uint32_t> wake_{0};
+  std::atomic<unsigned> sleepers_{0};
+  std::atomic<bool> stopping_{false};
+  alignas(64) std::atomic<std::uint64_t> awaited_{0};  // one past the number the writer waits for
+  std::vector<std::thread> workers_;
 };
 
-// Inspects files on a fixed pool of threads and reports the outcomes in the order in which
-// they were queued, each as soon as every one before it has been reported. At most a window of
-// eight files per thread is under way at a time, so memory does not grow with the number of
-// files; queueing waits for room. Reports run one at a time, on whichever thread finds the
-// front done.
-class OrderedPool {
+// Runs jobs on up to `threads` threads and writes the records each job yields, one job's after
+// another's, in the order the jobs were submitted, on the submitting thread, one at a time. At
+// most kJobsPerThread jobs per thread are in flight (submitted and not yet written), so memory
+// does not grow with the number of jobs; Submit waits for room, and writes what is done while it
+// waits. A thread the system refuses is not fatal: the pool goes on with those it has, and with
+// none the submitting thread runs each job itself as it is submitted.
+template <typename Job, typename Record>
+class OrderedPool final : public PoolSequence {
  public:
-  // The files under way at a time, per thread.
-  static constexpr std::size_t kFilesPerThread = 8;
+  static constexpr std::size_t kJobsPerThread = 8;
 
-  OrderedPool(unsigned threads, std::function<Outcome(const FileToInspect&)> inspect,
-              std::function<void(const Outcome&)> report);
-  OrderedPool(const OrderedPool&) = delete;
-  OrderedPool& operator=(const OrderedPool&) = delete;
-  ~OrderedPool();
+  // Runs one job, appending its records in order (none is allowed). Runs on any of the pool's
+  // threads, several at once; must not throw.
+  using RunJob = std::function<void(Job&, std::vector<Record>&)>;
+  // Writes one record, on the submitting thread.
+  using WriteRecord = std::function<void(Record&)>;
 
-  // Queues a file to inspect; waits while the window is full.
-  void Inspect(FileToInspect file);
+  OrderedPool(unsigned threads, RunJob run, WriteRecord write, ThreadStarter start = {})
+      : PoolSequence(threads, std::size_t{threads} * kJobsPerThread, std::move(start)),
+        run_(std::move(run)),
+        write_(std::move(write)),
+        slots_(std::size_t{threads} * kJobsPerThread) {
+    for (Slot& slot : slots_) slot.records.reserve(1);  // a job of one record takes no memory
+  }
+  ~OrderedPool() { Drain(); }
 
-  // Queues an outcome that is already known, to be reported in its place.
-  void Add(Outcome outcome);
+  // Submits a job, waiting while the pool is full.
+  void Submit(Job job) {
+    Slot& slot = slots_[NextSlot()];
+    slot.job.emplace(std::move(job));
+    Publish();
+  }
 
-  // Waits until everything queued has been reported, and ends the threads.
-  void Finish();
+  // Submits a record that is already known, to be written in its place.
+  void Add(Record record) {
+    Slot& slot = slots_[NextSlot()];
+    slot.records.push_back(std::move(record));
+    Publish();
+  }
+
+  // Waits until every record has been written, and ends the threads.
+  void Finish() { Drain(); }
 
  private:
   struct Slot {
-    FileToInspect file;
-    std::optional<Outcome> outcome;
+    std::optional<Job> job;  // none for a record submitted as known
+    std::vector<Record> records;
   };
 
-  void Work();
-  bool Claimable();
-  void ReportDone(std::unique_lock<std::mutex>& lock);
+  void RunSlot(std::size_t index) override {
+    Slot& slot = slots_[index];
+    if (slot.job) run_(*slot.job, slot.records);
+  }
 
-  const unsigned threads_;
-  const std::size_t window_;
-  const std::function<Outcome(const FileToInspect&)> inspect_;
-  const std::function<void(const Outcome&)> report_;
-  std::mutex mutex_;
-  std::condition_variable work_, room_, empty_;
-  std::deque<Slot> slots_;  // the window, from number first_ on
-  std::size_t first_ = 0;
-  std::size_t claimed_ = 0;  // the next number a worker takes
-  unsigned idle_ = 0;
-  bool reporting_ = false;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  void WriteSlot(std::size_t index) override {
+    Slot& slot = slots_[index];
+    slot.job.reset();
+    for (Record& record : slot.records) write_(record);
+    slot.records.clear();
+  }
+
+  const RunJob run_;
+  const WriteRecord write_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace orvanta::scan

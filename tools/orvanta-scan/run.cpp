@@ -15,9 +15,18 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace orvanta::scan {
 namespace {
+
+// What became of one path.
+struct Outcome {
+  std::optional<FileResult> result;  // nothing when memory ran out
+  std::optional<std::string> shown;  // the path's shown form, made before it was inspected
+};
 
 Reading ReadingFor(const Options& options) {
   return options.fast ? Reading::kUntilHeader : Reading::kWholeFile;
@@ -102,12 +111,12 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
 // Walks the folders and inspects their files on `jobs` threads; the threads only inspect, and
 // every report is made one at a time, in the walk's order.
 void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
-  OrderedPool pool(
+  OrderedPool<FileToInspect, Outcome> pool(
       jobs,
-      [&](const FileToInspect& file) {
+      [&](FileToInspect& file, std::vector<Outcome>& outcomes) {
         Outcome outcome;
         Attempt(reporter, file.path, outcome.shown, [&] { outcome.result = InspectFile(file, ReadingFor(options)); });
-        return outcome;
+        outcomes.push_back(std::move(outcome));  // room for one is kept in every slot
       },
       [&](const Outcome& outcome) {
         if (outcome.result) {
@@ -118,7 +127,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       });
   auto queue = [&](FileToInspect file) {
     reporter.Found();
-    pool.Inspect(std::move(file));
+    pool.Submit(std::move(file));
   };
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     pool.Add({FolderFailure(folder, reason), std::nullopt});
