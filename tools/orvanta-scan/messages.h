@@ -69,8 +69,8 @@ inline constexpr const char* kFolderNeedsRecursive =
 // A folder the walk meets again below itself, as a folder mounted inside itself makes it.
 inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop detected");
 
-// The run's own failure, after every file.
-inline constexpr const char* kOutputNotWritten = ToTranslate("the output could not be written");
+// The run's own failure: standard output could not be written, followed by the system's reason.
+inline constexpr const char* kWriteError = ToTranslate("write error");
 
 // A code-page setting that is not used; %1 is the variable's name, %2 its shown value, quoted so
 // that a blank at either end shows.

@@ -1,6 +1,7 @@
 // Where orvanta-scan's text goes: standard output and standard error, or a test's strings.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace orvanta::scan {
@@ -15,6 +16,13 @@ class Output {
 
   // Hands what was written on; returns false once anything could not be written.
   virtual bool Flush() = 0;
+
+  // Returns whether something written is known to be lost, before any Flush.
+  virtual bool Lost() const { return false; }
+
+  // Returns the system's reason why something could not be written, UTF-8 in the user's
+  // language; empty when it gives none.
+  virtual std::string FailureReason() const { return {}; }
 };
 
 }  // namespace orvanta::scan

@@ -85,12 +85,15 @@ void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
 int Reporter::Finish() {
   line_.Clear();
   if (!out_.Flush()) {
-    err_.Write("orvanta-scan: ");
-    err_.Write(Translated(messages::kOutputNotWritten));
-    err_.Write("\n");
+    err_.Write(WriteErrorLine(out_));
     return kExitSomeFailed;
   }
   return allInspected_ ? kExitInspected : kExitSomeFailed;
+}
+
+std::string WriteErrorLine(const Output& out) {
+  const std::string reason = out.FailureReason();
+  return "orvanta-scan: " + std::string(Translated(messages::kWriteError)) + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
 FileResult FolderFailure(const std::string& folder, const std::string& reason) {

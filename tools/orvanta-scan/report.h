@@ -11,6 +11,9 @@
 
 namespace orvanta::scan {
 
+// Thrown by Reporter::Found once standard output is known to be lost: the run ends there.
+struct OutputGone {};
+
 // The reports of one run, one at a time: text lines on standard output, refusals and failures
 // on standard error (with --json, every outcome as an object on standard output); counts what
 // is done for the progress line and keeps whether every file was inspected.
@@ -23,8 +26,12 @@ class Reporter {
   // reporting the path as out of memory takes no memory.
   std::string ShownForm(const std::string& path) const;
 
-  // Counts one more file found; safe from any thread.
-  void Found() { line_.Found(); }
+  // Counts one more file found, on the thread that reports; throws OutputGone instead when
+  // standard output is known to be lost, so that no more is walked or inspected for it.
+  void Found() {
+    if (out_.Lost()) throw OutputGone();
+    line_.Found();
+  }
 
   // Reports one outcome.
   void Report(const FileResult& result);
@@ -51,6 +58,10 @@ class Reporter {
   bool allInspected_ = true;
   const std::string noMemoryTail_;  // what follows a path's shown form when memory ran out
 };
+
+// Returns the standard-error line for standard output that could not be written, with the
+// system's reason ("orvanta-scan: write error: No space left on device").
+std::string WriteErrorLine(const Output& out);
 
 // Returns the result that reports a folder the walk cannot read, with the reason (UTF-8).
 FileResult FolderFailure(const std::string& folder, const std::string& reason);

@@ -150,7 +150,9 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
 int RunInspections(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {
   if (options.help || options.version) {
     out.Write(options.help ? HelpText() : VersionText());
-    return out.Flush() ? kExitInspected : kExitSomeFailed;
+    if (out.Flush()) return kExitInspected;
+    err.Write(WriteErrorLine(out));
+    return kExitSomeFailed;
   }
   // Without the memory to choose the code page, the first file is reported as out of memory,
   // and the choice is made again for it.
@@ -159,10 +161,14 @@ int RunInspections(const Options& options, Output& out, Output& err, ProgressTer
   });
   Reporter reporter(options, out, err, progress);
   const unsigned jobs = options.recursive ? JobsFor(options) : 1;
-  if (jobs == 1) {
-    RunOneAtATime(options, reporter);
-  } else {
-    RunPooled(options, jobs, reporter);
+  try {
+    if (jobs == 1) {
+      RunOneAtATime(options, reporter);
+    } else {
+      RunPooled(options, jobs, reporter);
+    }
+  } catch (const OutputGone&) {
+    // Nothing more can reach the output: the walk and the paths left end here.
   }
   return reporter.Finish();
 }

@@ -16,6 +16,8 @@ class StreamOutput final : public Output {
   explicit StreamOutput(std::FILE* stream);
   void Write(std::string_view text) override;
   bool Flush() override;
+  bool Lost() const override { return failed_; }
+  std::string FailureReason() const override;
 
  private:
   std::FILE* stream_;
@@ -23,6 +25,12 @@ class StreamOutput final : public Output {
   char pending_[4] = {};     // the start of a character that the next write ends
   std::size_t pendingSize_ = 0;
   bool failed_ = false;
+  int error_ = 0;  // the C library's error number of the first failure, if it gave one
+
+  void Failed(int error);
 };
+
+// Returns the system's description of a C library error number, UTF-8 in the user's language.
+std::string SystemErrorText(int error);
 
 }  // namespace orvanta::scan

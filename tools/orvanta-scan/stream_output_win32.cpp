@@ -6,6 +6,8 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace orvanta::scan {
 namespace {
@@ -31,9 +33,14 @@ StreamOutput::StreamOutput(std::FILE* stream) : stream_(stream) {
   if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) console_ = handle;
 }
 
+void StreamOutput::Failed(int error) {
+  if (!failed_) error_ = error;
+  failed_ = true;
+}
+
 void StreamOutput::Write(std::string_view text) {
   if (console_ == nullptr) {
-    std::fwrite(text.data(), 1, text.size(), stream_);
+    if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Failed(errno);
     return;
   }
   // In pieces that fit a buffer on the stack, each ending at a character's end.
@@ -55,7 +62,7 @@ void StreamOutput::Write(std::string_view text) {
     for (int done = 0; done < units; done += static_cast<int>(written)) {
       if (!::WriteConsoleW(console_, wide + done, static_cast<DWORD>(units - done), &written, nullptr) ||
           written == 0) {
-        failed_ = true;
+        Failed(0);  // the console's own failure, without an error number
         return;
       }
     }
@@ -63,8 +70,12 @@ void StreamOutput::Write(std::string_view text) {
 }
 
 bool StreamOutput::Flush() {
-  if (console_ != nullptr) return !failed_;
-  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  if (console_ == nullptr && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) Failed(errno);
+  return !failed_;
 }
+
+std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 }  // namespace orvanta::scan

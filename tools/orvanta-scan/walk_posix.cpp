@@ -4,6 +4,8 @@
 #include "walk.h"
 #include "walk_system.h"
 
+#include "stream_output.h"
+
 #include <orvanta/header.h>
 #include <orvanta/scan_at.h>
 #include <orvanta/fast_scan.h>
@@ -39,14 +41,7 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Returns the system's description of an error in the user's language, as UTF-8: the start-up
-// loads only the locale's character set, and the messages are loaded the first time one is
-// needed.
-std::string SystemMessage(int error) {
-  static const bool loaded = std::setlocale(LC_MESSAGES, "") != nullptr;
-  (void)loaded;
-  return ToUtf8(DecodeBytes(std::error_code(error, std::generic_category()).message(), LocaleCharset()));
-}
+std::string SystemMessage(int error) { return SystemErrorText(error); }
 
 Opened Failed(int error) {
   Opened opened;

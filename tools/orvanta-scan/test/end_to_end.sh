@@ -172,10 +172,18 @@ else
   failures=$((failures + 1))
 fi
 
+# An output that cannot be written: the system's reason, as other tools give it, for results,
+# --help and --version alike; a full disk, or standard output closed.
 if [ -w /dev/full ]; then
-  expect "an output that cannot be written is a failure" 1 "" \
-    $'orvanta-scan: the output could not be written\n' bash -c '"$1" good.ai >/dev/full' _ "$scan"
+  for arguments in good.ai --help --version; do
+    expect "$arguments into a full disk is a failure with the reason" 1 "" \
+      $'orvanta-scan: write error: No space left on device\n' bash -c '"$1" $2 >/dev/full' _ "$scan" "$arguments"
+  done
 fi
+for arguments in good.ai --help --version; do
+  expect "$arguments with standard output closed is a failure with the reason" 1 "" \
+    $'orvanta-scan: write error: Bad file descriptor\n' bash -c '"$1" $2 >&-' _ "$scan" "$arguments"
+done
 
 # A list from a pipe: NUL-ended names (one with a line break) give what the same arguments give.
 cp good.ai $'line\nbreak.ai'

@@ -240,8 +240,17 @@ def main():
         scenario("the terminal narrowed during the walk", 80, ["-r", "-j", "1", "art"], hold_past_the_rate,
                  1, FAILURE, narrow_to=25)
         if os.access("/dev/full", os.W_OK):
-            scenario("an output that cannot be written", 25, ["-r", "-j", "1", "art"], hold_past_the_rate, 1,
-                     FAILURE + "orvanta-scan: the output could not be written\n", out_path="/dev/full")
+            # The output is found lost when it is handed on before f20's failure: the walk stops
+            # there, and the line is gone before the failure is told.
+            run = Run(["-r", "-j", "1", "art"], 25, out_path="/dev/full")
+            status = run.finish()
+            expected_screen = Screen(25)
+            expected_screen.feed((FAILURE + "orvanta-scan: write error: No space left on device\n")
+                                 .replace("\n", "\r\n").encode())
+            check("an output that cannot be written: exit status", status == 1, f"got {status}")
+            check("an output that cannot be written: the walk stopped, nothing left of the progress line",
+                  run.screen.lines() == expected_screen.lines(),
+                  f"the screen shows {run.screen.lines()}, expected {expected_screen.lines()}")
     print(f"{failures} failed" if failures else "all passed")
     return 1 if failures else 0
 

@@ -270,7 +270,36 @@ TEST_F(ScanCliTest, RunReportsAnUnwritableOutput) {
   Options options;
   options.paths = {Write("good.ai", "%!" + kHeader)};
   EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
-  EXPECT_EQ(err.text, "orvanta-scan: the output could not be written\n");
+  EXPECT_EQ(err.text, "orvanta-scan: write error\n");
+}
+
+// An output that the system stops taking after its first line, as a full disk does.
+class LosingOutput final : public Output {
+ public:
+  void Write(std::string_view) override { ++writes; }
+  bool Flush() override { return writes == 0; }
+  bool Lost() const override { return writes > 0; }
+  std::string FailureReason() const override { return "No space left on device"; }
+
+  std::size_t writes = 0;
+};
+
+TEST_F(ScanCliTest, RunStopsOnceTheOutputIsLost) {
+  for (const char* name : {"a.ai", "b.ai", "c.ai", "d/e.ai", "f.ai"}) Write(name, "%!" + kHeader);
+  for (const bool walk : {true, false}) {
+    SCOPED_TRACE(walk ? "a walk" : "paths one by one");
+    LosingOutput out;
+    StringOutput err;
+    Options options;
+    options.recursive = walk;
+    options.jobs = 1;
+    options.paths = walk ? std::vector<std::string>{dir_.native()}
+                         : std::vector<std::string>{(dir_ / "a.ai").native(), (dir_ / "b.ai").native(),
+                                                    (dir_ / "c.ai").native()};
+    EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
+    EXPECT_EQ(out.writes, 1u);
+    EXPECT_EQ(err.text, "orvanta-scan: write error: No space left on device\n");
+  }
 }
 
 }  // namespace

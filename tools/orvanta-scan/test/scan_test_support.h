@@ -49,6 +49,7 @@ class StringOutput final : public Output {
     if (!broken) text += written;
   }
   bool Flush() override { return !broken; }
+  bool Lost() const override { return broken; }
 
   std::string text;
   bool broken = false;
