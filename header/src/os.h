@@ -97,6 +97,9 @@ class ReadOnlyFile {
   // EReadError when the read fails or the file has ended.
   std::size_t Read(std::byte* buffer, std::size_t size);
 
+  // Moves the next read to `offset` from the file's start; throws EReadError.
+  void Seek(std::uint64_t offset);
+
   // Closes the file now.
   void Close();
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace orvanta::os {
@@ -157,6 +158,13 @@ std::size_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) throw EReadError(std::u16string(kReadErrorText));
     return static_cast<std::size_t>(got);
+  }
+}
+
+void ReadOnlyFile::Seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    throw EReadError(std::u16string(kReadErrorText));
   }
 }
 

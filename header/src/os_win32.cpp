@@ -102,6 +102,14 @@ std::size_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
   return std::min<std::size_t>(got, asked);
 }
 
+void ReadOnlyFile::Seek(std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) || !::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
+    throw EReadError(std::u16string(kReadErrorText));
+  }
+}
+
 std::u16string ErrorText(int error) {
   wchar_t* text = nullptr;
   // Language 0 asks for the user's language, falling back as the system does. A code the system

@@ -4,6 +4,7 @@
 #include <orvanta/header.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ HeaderInfo ScanPieces(std::span<const std::byte> image, const std::string& chars
 
 // Returns the outcome of a search that is complete.
 HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset);
+
+// A file of this size or more is refused before any read, as it was when files were held whole
+// in a signed 32-bit count; a larger file is never truncated to fit.
+inline constexpr std::uint64_t kLargestFileSize = std::uint64_t{1} << 31;
+
+// Returns the failure of a file of kLargestFileSize bytes or more.
+EStreamError TooLargeError();
 
 // How far a file is read: to its size, so that a file that cannot be read whole fails, or only
 // until the header's block is complete.

@@ -24,13 +24,11 @@ std::size_t g_piece_size = kDefaultPieceSize;
 
 std::size_t& ReadPieceSize() { return g_piece_size; }
 
+EStreamError TooLargeError() { return EStreamError(u"メモリーストリームを拡張しているときにメモリーが不足しました"); }
+
 HeaderInfo ScanOpenFile(os::ReadOnlyFile& file, ReadExtent extent) {
   const std::uint64_t size = file.Size();
-  // A file of 2 GiB or more is refused before any read, as it was when files were held whole in
-  // a signed 32-bit count; a larger file is never truncated to fit.
-  if (size >= (std::uint64_t{1} << 31)) {
-    throw EStreamError(u"メモリーストリームを拡張しているときにメモリーが不足しました");
-  }
+  if (size >= kLargestFileSize) throw TooLargeError();
   if (size == 0) return {};
 
   const os::ReadBuffer buffer =

@@ -53,6 +53,11 @@ constexpr OptionSpec kOptions[] = {
      ToTranslate("walk folders and inspect the .ai and .eps files in them,\n"
                  "sorted by name; links to folders are not followed"),
      Set<&Options::recursive>, nullptr},
+    {'z', "archives", "",
+     ToTranslate("look inside zip, 7z, tar (.tar.gz, .tgz, .tar.bz2, .tar.xz,\n"
+                 ".tar.zst) and lzh archives, and archives in them, and\n"
+                 "inspect their .ai and .eps members"),
+     Set<&Options::archives>, nullptr},
     {'j', "jobs", "N",
      ToTranslate("with -r, inspect N files at a time (default: one per\n"
                  "processor); the output keeps the same order"),

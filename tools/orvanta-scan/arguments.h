@@ -14,6 +14,7 @@ struct Options {
   bool json = false;
   bool fast = false;  // stop reading a file once its header is known
   bool recursive = false;
+  bool archives = false;  // look inside archives (-z)
   unsigned jobs = 0;   // files inspected at a time; 0: one per processor
   bool quiet = false;  // no progress line
   bool help = false;

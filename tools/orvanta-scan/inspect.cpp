@@ -12,27 +12,42 @@
 
 namespace orvanta::scan {
 
+ErrorKind KindOf(const Exception& failure) {
+  if (dynamic_cast<const EFOpenError*>(&failure)) return ErrorKind::kOpen;
+  if (dynamic_cast<const EReadError*>(&failure)) return ErrorKind::kRead;
+  if (dynamic_cast<const EStreamError*>(&failure)) return ErrorKind::kStream;
+  if (dynamic_cast<const EOutOfMemory*>(&failure)) return ErrorKind::kOutOfMemory;
+  return ErrorKind::kStringList;
+}
+
+void SetOutcome(FileResult& result, const HeaderInfo& info) {
+  result.found = info.found;
+  if (!info.found) return;
+  // What the window's boxes would get, in its order: a missing line is the result's error.
+  BoxTexts boxes = FillBoxes(info);
+  result.fileVersion = std::move(boxes.fileVersion);
+  result.creatorVersion = std::move(boxes.creatorVersion);
+  result.error = std::move(boxes.missingLine);
+  if (result.error) result.errorKind = ErrorKind::kStringList;
+}
+
 FileResult InspectFile(const FileToInspect& file, Reading reading) {
   FileResult result;
   result.path = file.path;
   const std::u16string path = PathText(file.path);
   if (!IsCandidateFile(path)) {
     result.error = std::u16string(kRefusalMessage);
+    result.errorKind = ErrorKind::kRefused;
     return result;
   }
   try {
-    const HeaderInfo info = ScanFound(file, path, reading);
-    result.found = info.found;
-    if (!info.found) return result;
-    // What the window's boxes would get, in its order: a missing line is the result's error.
-    BoxTexts boxes = FillBoxes(info);
-    result.fileVersion = std::move(boxes.fileVersion);
-    result.creatorVersion = std::move(boxes.creatorVersion);
-    result.error = std::move(boxes.missingLine);
+    SetOutcome(result, ScanFound(file, path, reading));
   } catch (const Exception& e) {
     result.error = e.Message();
+    result.errorKind = KindOf(e);
   } catch (const std::bad_alloc&) {
     result.error = EOutOfMemory().Message();
+    result.errorKind = ErrorKind::kOutOfMemory;
   }
   return result;
 }

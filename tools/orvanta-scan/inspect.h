@@ -1,10 +1,13 @@
 // The inspection of one file by orvanta-scan, with the texts the window would show.
 #pragma once
 
+#include <orvanta/header.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvanta::scan {
 
@@ -23,14 +26,33 @@ struct FileToInspect {
   std::string name;
 };
 
-// Everything the tool reports about one file.
+// One member's name inside an archive.
+struct MemberName {
+  std::u16string text;  // as the format says to read it (the ANSI code page, UTF-8, ...)
+  std::string bytes;    // the name's bytes as the archive holds them
+
+  friend bool operator==(const MemberName&, const MemberName&) = default;
+};
+
+// The kind of a failure, for programs that read the output.
+enum class ErrorKind { kOpen, kRead, kStream, kOutOfMemory, kStringList, kRefused, kDamagedMember, kFolder };
+
+// Everything the tool reports about one file, or one member of an archive.
 struct FileResult {
   std::string path;  // bytes as given, or as built by the folder walk
   bool found = false;
   std::optional<std::u16string> fileVersion;
   std::optional<std::u16string> creatorVersion;
   std::optional<std::u16string> error;  // the refusal or failure message
+  std::optional<ErrorKind> errorKind;    // set whenever error is
+  std::vector<MemberName> entry;  // empty for the file itself; else the names, outermost first
 };
+
+// Returns the kind of a failure of the library.
+ErrorKind KindOf(const Exception& failure);
+
+// Fills the result with what the window's boxes would show for the header.
+void SetOutcome(FileResult& result, const HeaderInfo& info);
 
 // How much of a file is read: all of it, as the window reads it, or only until its header is
 // known.

@@ -16,21 +16,29 @@ std::string JsonOptional(const std::optional<std::u16string>& text) {
   return text ? JsonString(*text) : std::string("null");
 }
 
+// The member names of an archive's member, each after a tab: a name's own tabs are escaped, so
+// the fields read back exactly.
+std::string MemberFields(const FileResult& result) {
+  std::string fields;
+  for (const MemberName& name : result.entry) fields += '\t' + Escaped(name.text);
+  return fields;
+}
+
 }  // namespace
 
 std::optional<std::string> TextLine(const FileResult& result) {
   if (result.error) return std::nullopt;
   // The window shows 不明 in both boxes when there is no header.
   if (!result.found) {
-    return Escaped(result.path) + '\t' + Escaped(kUnknownText) + '\t' + Escaped(kUnknownText) + '\n';
+    return Escaped(result.path) + '\t' + Escaped(kUnknownText) + '\t' + Escaped(kUnknownText) + MemberFields(result) + '\n';
   }
   return Escaped(result.path) + '\t' + Escaped(result.fileVersion.value_or(u"")) + '\t' +
-         Escaped(result.creatorVersion.value_or(u"")) + '\n';
+         Escaped(result.creatorVersion.value_or(u"")) + MemberFields(result) + '\n';
 }
 
 std::optional<std::string> ErrorLine(const FileResult& result) {
   if (!result.error) return std::nullopt;
-  return Escaped(result.path) + ": " + Escaped(*result.error) + '\n';
+  return Escaped(result.path) + MemberFields(result) + ": " + Escaped(*result.error) + '\n';
 }
 
 std::string JsonLine(const FileResult& result) {

@@ -9,7 +9,8 @@
 
 namespace orvanta::scan {
 
-// Returns the tab-separated line for an inspected file, or nothing when the result is an error.
+// Returns the tab-separated line for an inspected file, or nothing when the result is an error;
+// a member of an archive adds its names, outermost first, each in a field of its own.
 std::optional<std::string> TextLine(const FileResult& result);
 
 // Returns the standard-error line for a refused or failed file, or nothing when it was inspected.

@@ -1,12 +1,14 @@
 // The run: the paths one after another, or a folder walk's files on the ordered pool.
 #include "run.h"
 
+#include "archive_members.h"
 #include "exit_codes.h"
 #include "inspect.h"
 #include "input.h"
 #include "ordered_pool.h"
 #include "output_lines.h"
 #include "path_list.h"
+#include "path_text.h"
 #include "report.h"
 #include "walk.h"
 
@@ -30,6 +32,21 @@ struct Outcome {
 
 Reading ReadingFor(const Options& options) {
   return options.fast ? Reading::kUntilHeader : Reading::kWholeFile;
+}
+
+// Returns whether -z opens the file as an archive.
+bool OpensAsArchive(const Options& options, const FileToInspect& file) {
+  return options.archives && IsArchiveName(PathText(file.path));
+}
+
+// Inspects a file, or with -z each member of an archive, giving each outcome in turn.
+template <typename Give>
+void InspectEach(const Options& options, const FileToInspect& file, Give&& give) {
+  if (OpensAsArchive(options, file)) {
+    InspectArchive(file, ReadingFor(options), [&](FileResult result) { give(std::move(result)); });
+  } else {
+    give(InspectFile(file, ReadingFor(options)));
+  }
 }
 
 // Takes the step; returns false when memory ran out in it, however the shortage was told.
@@ -78,7 +95,8 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto inspect = [&](const FileToInspect& file) {
     reporter.Found();
     std::optional<std::string> shown;
-    if (!Attempt(reporter, file.path, shown, [&] { reporter.Report(InspectFile(file, ReadingFor(options))); })) {
+    if (!Attempt(reporter, file.path, shown,
+                 [&] { InspectEach(options, file, [&](const FileResult& result) { reporter.Report(result); }); })) {
       reporter.ReportNoMemory(shown);
     }
   };
@@ -90,7 +108,9 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
     bool folder_refused = false;
     const bool done = Attempt(reporter, path, shown, [&] {
       if (options.recursive && IsFolder(path)) {
-        WalkFolder(path, inspect, folder_failed);
+        WalkFolder(path, inspect, folder_failed, options.archives);
+      } else if (OpensAsArchive(options, path)) {
+        inspect(path);
       } else {
         reporter.Found();
         const FileResult result = InspectFile(path, ReadingFor(options));
@@ -115,8 +135,13 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       jobs,
       [&](FileToInspect& file, std::vector<Outcome>& outcomes) {
         Outcome outcome;
-        Attempt(reporter, file.path, outcome.shown, [&] { outcome.result = InspectFile(file, ReadingFor(options)); });
-        outcomes.push_back(std::move(outcome));  // room for one is kept in every slot
+        if (!Attempt(reporter, file.path, outcome.shown, [&] {
+              // An archive's members each give a record, in its order; a shortage follows the
+              // records made before it.
+              InspectEach(options, file, [&](FileResult result) { outcomes.push_back({std::move(result), std::nullopt}); });
+            })) {
+          outcomes.push_back(std::move(outcome));  // room for one is kept in every slot
+        }
       },
       [&](const Outcome& outcome) {
         if (outcome.result) {
@@ -136,7 +161,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
     std::optional<std::string> shown;
     const bool done = Attempt(reporter, path, shown, [&] {
       if (IsFolder(path)) {
-        WalkFolder(path, queue, folder_failed);
+        WalkFolder(path, queue, folder_failed, options.archives);
       } else {
         queue(path);
       }

@@ -3,6 +3,8 @@
 // again below itself reported as a loop, and the way back up checked folder by folder.
 #include "walk.h"
 
+#include "archive_members.h"
+
 #include "messages.h"
 #include "path_text.h"
 #include "walk_system.h"
@@ -34,8 +36,8 @@ struct Level {
 class Walk {
  public:
   Walk(const std::function<void(FileToInspect)>& visit,
-       const std::function<void(const std::string&, const std::string&)>& failed)
-      : visit_(visit), failed_(failed), keptOpen_(walk_system::FoldersKeptOpen()) {}
+       const std::function<void(const std::string&, const std::string&)>& failed, bool archives)
+      : visit_(visit), failed_(failed), archives_(archives), keptOpen_(walk_system::FoldersKeptOpen()) {}
 
   void Run(const std::string& start) {
     Opened top = walk_system::OpenStart(start);
@@ -63,13 +65,18 @@ class Walk {
       std::string path = walk_system::ChildPath(level.path, entry.name);
       if (entry.kind == Entry::Kind::kFolder) {
         EnterChild(*level.folder, entry.name, std::move(path));  // `level` may move here
-      } else if (IsCandidateFile(PathText(path))) {
+      } else if (Visited(PathText(path))) {
         visit_(FileToInspect(std::move(path), level.folder, entry.name));
       }
     }
   }
 
  private:
+  // The file-name rule, and with -z the archives' names.
+  bool Visited(std::u16string_view path) const {
+    return IsCandidateFile(path) || (archives_ && IsArchiveName(path));
+  }
+
   void EnterChild(const OpenFolder& parent, const std::string& name, std::string path) {
     Opened child = walk_system::OpenChild(parent, name);
     if (child.state == Opened::State::kNotAFolder) return;  // replaced since it was listed
@@ -150,6 +157,7 @@ class Walk {
 
   const std::function<void(FileToInspect)>& visit_;
   const std::function<void(const std::string&, const std::string&)>& failed_;
+  const bool archives_;
   const std::size_t keptOpen_;
   // The folders being walked, outermost first: depth costs heap, not stack, so no tree is too
   // deep for the walk.
@@ -160,8 +168,8 @@ class Walk {
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
-                const std::function<void(const std::string&, const std::string&)>& failed) {
-  Walk(visit, failed).Run(folder);
+                const std::function<void(const std::string&, const std::string&)>& failed, bool archives) {
+  Walk(visit, failed, archives).Run(folder);
 }
 
 }  // namespace orvanta::scan

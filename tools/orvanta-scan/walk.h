@@ -4,6 +4,9 @@
 #include "inspect.h"
 
 #include <orvanta/header.h>
+#include <orvanta/stream_scan.h>
+
+#include <memory>
 
 #include <functional>
 #include <string>
@@ -21,11 +24,17 @@ bool IsFolder(const std::string& path);
 // itself) is reported as a loop and not walked again; no depth makes it fail. A folder moved
 // away during the walk is walked to its end where it went, its files named by the paths they
 // were found by; the rest of the tree is still walked.
+// With `archives`, the archives that -z opens are visited too.
 void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
-                const std::function<void(const std::string&, const std::string&)>& failed);
+                const std::function<void(const std::string&, const std::string&)>& failed,
+                bool archives = false);
 
 // Scans a file, reached through its open folder when the walk found it; `path` is its path as
 // text, for the messages.
 HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Reading reading);
+
+// Opens a file by the scan's rules, through its open folder when the walk found it, for a
+// program that reads its bytes itself; throws EFOpenError.
+std::unique_ptr<SeekableFile> OpenFound(const FileToInspect& file, std::u16string_view path);
 
 }  // namespace orvanta::scan

@@ -131,4 +131,9 @@ HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Readin
   return whole ? ScanHeaderAt(folder, file.name, path) : ScanHeaderFastAt(folder, file.name, path);
 }
 
+std::unique_ptr<SeekableFile> OpenFound(const FileToInspect& file, std::u16string_view path) {
+  if (!file.folder) return std::make_unique<SeekableFile>(path);
+  return std::make_unique<SeekableFile>(file.folder->Descriptor(), file.name, path);
+}
+
 }  // namespace orvanta::scan

@@ -190,4 +190,8 @@ HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Readin
   return reading == Reading::kWholeFile ? ScanHeader(path) : ScanHeaderFast(path);
 }
 
+std::unique_ptr<SeekableFile> OpenFound(const FileToInspect&, std::u16string_view path) {
+  return std::make_unique<SeekableFile>(path);
+}
+
 }  // namespace orvanta::scan

@@ -158,7 +158,7 @@ TEST(EscapedHeaders, EveryByteOfAVersionComesBack) {
                                  "x\\\n%%AI8_CreatorVersion: \xc2\x9b" + std::string(1, static_cast<char>(byte)) + "\n";
       const HeaderInfo info = ScanBytes(std::as_bytes(std::span(header)), charset);
       ASSERT_TRUE(info.creatorVersion) << byte;
-      const FileResult result{"h.ai", true, info.fileVersion, info.creatorVersion, std::nullopt};
+      const FileResult result{"h.ai", true, info.fileVersion, info.creatorVersion, std::nullopt, std::nullopt, {}};
       const std::string line = TextLine(result).value();
       // Three fields, two tabs, one line feed: nothing else in the line drives the terminal.
       const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);

@@ -41,32 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FormatTest,
     testing::Values(
         FormatCase{"Inspected",
-                   {"d/logo.ai", true, u"Adobe 24.0", u"24.1.2", std::nullopt},
+                   {"d/logo.ai", true, u"Adobe 24.0", u"24.1.2", std::nullopt, std::nullopt, {}},
                    "d/logo.ai\tAdobe 24.0\t24.1.2\n",
                    std::nullopt,
                    "{\"path\":\"d/logo.ai\",\"found\":true,\"fileVersion\":\"Adobe 24.0\","
                    "\"creatorVersion\":\"24.1.2\",\"error\":null}\n"},
         FormatCase{"EmptyTexts",
-                   {"a.eps", true, u"", u"", std::nullopt},
+                   {"a.eps", true, u"", u"", std::nullopt, std::nullopt, {}},
                    "a.eps\t\t\n",
                    std::nullopt,
                    "{\"path\":\"a.eps\",\"found\":true,\"fileVersion\":\"\",\"creatorVersion\":\"\","
                    "\"error\":null}\n"},
         // The window's 不明 belongs to the text output; JSON says found:false with nulls.
         FormatCase{"NoHeader",
-                   {"plain.eps", false, std::nullopt, std::nullopt, std::nullopt},
+                   {"plain.eps", false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}},
                    "plain.eps\t不明\t不明\n",
                    std::nullopt,
                    "{\"path\":\"plain.eps\",\"found\":false,\"fileVersion\":null,"
                    "\"creatorVersion\":null,\"error\":null}\n"},
         FormatCase{"MissingLineTwoKeepsFileVersionInJson",
-                   {"two.ai", true, u"Tool 1.0", std::nullopt, MissingLineMessage(2)},
+                   {"two.ai", true, u"Tool 1.0", std::nullopt, MissingLineMessage(2), std::nullopt, {}},
                    std::nullopt,
                    "two.ai: リストのインデックスが範囲を超えています (2)\n",
                    "{\"path\":\"two.ai\",\"found\":true,\"fileVersion\":\"Tool 1.0\","
                    "\"creatorVersion\":null,\"error\":\"リストのインデックスが範囲を超えています (2)\"}\n"},
         FormatCase{"Refused",
-                   {"notes.txt", false, std::nullopt, std::nullopt, std::u16string(kRefusalMessage)},
+                   {"notes.txt", false, std::nullopt, std::nullopt, std::u16string(kRefusalMessage), std::nullopt, {}},
                    std::nullopt,
                    "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n",
                    "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text output escapes what is not UTF-8 or is a control, reversibly; JSON must stay
         // valid UTF-8.
         FormatCase{"NonUtf8PathAndLoneSurrogateText",
-                   {"\xff\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt},
+                   {"\xff\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt, std::nullopt, {}},
                    "\\xff\\tx.ai\tv\\udc00\tc\"\n",
                    std::nullopt,
                    "{\"path\":\"\xef\xbf\xbd\\tx.ai\",\"found\":true,\"fileVersion\":\"v\xef\xbf\xbd\","
@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         // An escape sequence in a header, or a line break in a file name, never reaches the
         // terminal as such.
         FormatCase{"ControlCharactersInTextsAndNames",
-                   {"a\nb.ai", true, u"\x1B]0;owned\x07x", u"\u009B2J", std::nullopt},
+                   {"a\nb.ai", true, u"\x1B]0;owned\x07x", u"\u009B2J", std::nullopt, std::nullopt, {}},
                    "a\\nb.ai\t\\u001b]0;owned\\u0007x\t\\u009b2J\n",
                    std::nullopt,
                    "{\"path\":\"a\\nb.ai\",\"found\":true,\"fileVersion\":\"\\u001b]0;owned\\u0007x\","
                    "\"creatorVersion\":\"\\u009b2J\",\"error\":null}\n"},
         FormatCase{"ControlCharactersInErrors",
-                   {"x\x1B[2J.ai", false, std::nullopt, std::nullopt, u"ファイル /x\x1B[2J.ai は開けません。 "},
+                   {"x\x1B[2J.ai", false, std::nullopt, std::nullopt, u"ファイル /x\x1B[2J.ai は開けません。 ", std::nullopt, {}},
                    std::nullopt,
                    "x\\u001b[2J.ai: ファイル /x\\u001b[2J.ai は開けません。 \n",
                    "{\"path\":\"x\\u001b[2J.ai\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"

@@ -1,0 +1,417 @@
+// The archive reader behind -z: libarchive walks the members, each .ai or .eps member's bytes go
+// through the same header scan as a file's, and archives inside are read from their parent's
+// stream, so nothing is extracted and memory stays flat whatever the sizes.
+#include "archive_members.h"
+
+#include "path_text.h"
+#include "walk.h"
+
+#include <orvanta/boxes.h>
+#include <orvanta/header.h>
+#include <orvanta/stream_scan.h>
+#include <orvanta/text.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#ifndef _WIN32
+#include <locale.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanta::scan {
+namespace {
+
+// The member failures, in the terminal tool's per-file words (Japanese in every locale, as the
+// library's own); %1 is libarchive's reason where one is given.
+constexpr std::u16string_view kDamagedMember = u"書庫の中のファイルが壊れています";
+constexpr std::u16string_view kEncryptedMember = u"書庫の中のファイルは暗号化されているため読めません";
+constexpr std::u16string_view kDamagedArchive = u"書庫として読めません";
+constexpr std::u16string_view kTooDeep = u"書庫の入れ子が深すぎるため開きません";
+
+// The read size from a file, and from an archive inside another.
+constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
+bool EndsWithIgnoringCase(std::u16string_view name, std::u16string_view lower) {
+  if (name.size() < lower.size()) return false;
+  const std::u16string_view tail = name.substr(name.size() - lower.size());
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    char16_t c = tail[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// AppleDouble files of macOS's zips: a file's metadata under "__MACOSX/", never a drawing.
+bool IsMacMetadata(std::string_view name) {
+  return name.starts_with("__MACOSX/") || name.find("/__MACOSX/") != std::string_view::npos;
+}
+
+bool IsValidUtf8(std::u16string_view decoded) {
+  // PathFromNative marks each byte that is not UTF-8 as a lone U+DC80..U+DCFF.
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const char16_t c = decoded[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < decoded.size() && decoded[i + 1] >= 0xDC00 && decoded[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::u16string WithReason(std::u16string_view text, const char* reason) {
+  std::u16string message(text);
+  if (reason && *reason) {
+    message += u" (";
+    message += PathFromNative(reason);
+    message += u")";
+  }
+  return message;
+}
+
+struct ArchiveFree {
+  void operator()(struct archive* reader) const { archive_read_free(reader); }
+};
+using Reader = std::unique_ptr<struct archive, ArchiveFree>;
+
+Reader NewReader() {
+  Reader reader(archive_read_new());
+  if (!reader) throw std::bad_alloc();
+  struct archive* a = reader.get();
+  archive_read_support_format_zip(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_lha(a);
+  archive_read_support_filter_gzip(a);
+#ifdef ORVANTA_ARCHIVE_MORE_FILTERS
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_zstd(a);
+#endif
+  // A zip member's name as its bytes: the reader decodes it, not libarchive.
+  archive_read_set_format_option(a, "zip", "compat-2x", "1");
+  return reader;
+}
+
+// Where an archive's bytes come from: a file, or a member of the archive around it. A failure
+// of the source is kept here, since it cannot cross libarchive.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual void Open(struct archive* reader) = 0;
+  // Rethrows a failure that ended the source, if one did.
+  void Rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ protected:
+  std::exception_ptr failure_;
+  std::unique_ptr<std::byte[]> buffer_ = std::make_unique<std::byte[]>(kBlockSize);
+};
+
+class FileSource final : public Source {
+ public:
+  explicit FileSource(std::unique_ptr<SeekableFile> file) : file_(std::move(file)) {}
+
+  void Open(struct archive* reader) override {
+    archive_read_set_callback_data(reader, this);
+    archive_read_set_read_callback(reader, &FileSource::ReadThunk);
+    archive_read_set_seek_callback(reader, &FileSource::SeekThunk);
+    archive_read_open1(reader);
+  }
+
+ private:
+  static la_ssize_t ReadThunk(struct archive*, void* data, const void** block) {
+    auto* self = static_cast<FileSource*>(data);
+    try {
+      *block = self->buffer_.get();
+      return static_cast<la_ssize_t>(self->file_->Read(self->buffer_.get(), kBlockSize));
+    } catch (...) {
+      self->failure_ = std::current_exception();
+      return ARCHIVE_FATAL;
+    }
+  }
+
+  static la_int64_t SeekThunk(struct archive*, void* data, la_int64_t offset, int whence) {
+    auto* self = static_cast<FileSource*>(data);
+    try {
+      const auto size = static_cast<la_int64_t>(self->file_->Size());
+      const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(self->file_->Position()) : size;
+      const la_int64_t to = std::clamp<la_int64_t>(base + offset, 0, size);
+      self->file_->Seek(static_cast<std::uint64_t>(to));
+      return to;
+    } catch (...) {
+      self->failure_ = std::current_exception();
+      return ARCHIVE_FATAL;
+    }
+  }
+
+  std::unique_ptr<SeekableFile> file_;
+};
+
+class MemberSource final : public Source {
+ public:
+  explicit MemberSource(struct archive* parent) : parent_(parent) {}
+
+  void Open(struct archive* reader) override {
+    archive_read_set_callback_data(reader, this);
+    archive_read_set_read_callback(reader, &MemberSource::ReadThunk);
+    archive_read_open1(reader);
+  }
+
+  // The parent's reason when the member could not be read whole, else null.
+  const std::optional<std::string>& ParentFailure() const { return parentFailure_; }
+  bool ParentFatal() const { return parentFatal_; }
+
+ private:
+  static la_ssize_t ReadThunk(struct archive*, void* data, const void** block) {
+    auto* self = static_cast<MemberSource*>(data);
+    *block = self->buffer_.get();
+    const la_ssize_t got = archive_read_data(self->parent_, self->buffer_.get(), kBlockSize);
+    if (got < 0) {
+      const char* reason = archive_error_string(self->parent_);
+      self->parentFailure_ = reason ? reason : "";
+      self->parentFatal_ = got == ARCHIVE_FATAL;
+      return ARCHIVE_FATAL;
+    }
+    return got;
+  }
+
+  struct archive* parent_;
+  std::optional<std::string> parentFailure_;
+  bool parentFatal_ = false;
+};
+
+// The names of a member, and what it is.
+MemberName NameOf(struct archive_entry* entry, bool zip_like) {
+  MemberName name;
+#ifdef _WIN32
+  // libarchive hands Windows programs each name already decoded, in the system's ANSI code page
+  // where the format gives none.
+  const char* utf8 = archive_entry_pathname_utf8(entry);
+  name.bytes = utf8 ? utf8 : "";
+  name.text = PathFromNative(name.bytes);
+  (void)zip_like;
+#else
+  const char* bytes = archive_entry_pathname(entry);
+  if (!bytes) bytes = archive_entry_pathname_utf8(entry);
+  name.bytes = bytes ? bytes : "";
+  name.text = PathFromNative(name.bytes);
+  // A zip's or lha's name that is not UTF-8 is in the ANSI code page of the system that wrote it,
+  // which the headers' code page stands for.
+  if (zip_like && !IsValidUtf8(name.text)) name.text = DecodeBytes(name.bytes, AnsiCodePage());
+#endif
+  return name;
+}
+
+class ArchiveWalk {
+ public:
+  ArchiveWalk(const FileToInspect& file, Reading reading, const std::function<void(FileResult)>& report)
+      : file_(file), reading_(reading), report_(report) {}
+
+  void Read(Source& source, std::vector<MemberName>& chain, int depth);
+
+ private:
+  FileResult Outcome(const std::vector<MemberName>& chain) const {
+    FileResult result;
+    result.path = file_.path;
+    result.entry = chain;
+    return result;
+  }
+
+  void Fail(const std::vector<MemberName>& chain, std::u16string message, ErrorKind kind) const {
+    FileResult result = Outcome(chain);
+    result.error = std::move(message);
+    result.errorKind = kind;
+    report_(std::move(result));
+  }
+
+  // Returns false when the archive cannot go on after this member.
+  bool InspectMember(struct archive* reader, struct archive_entry* entry, std::vector<MemberName>& chain);
+
+  const FileToInspect& file_;
+  Reading reading_;
+  const std::function<void(FileResult)>& report_;
+};
+
+void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth) {
+  Reader reader = NewReader();
+  source.Open(reader.get());
+  const bool is_member = depth > 1;
+  for (;;) {
+    struct archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) break;
+    if (status < ARCHIVE_WARN) {
+      source.Rethrow();  // the file's own failure, with its text
+      const auto* member = is_member ? static_cast<MemberSource*>(&source) : nullptr;
+      if (member && member->ParentFailure()) {
+        Fail(chain, WithReason(kDamagedMember, member->ParentFailure()->c_str()), ErrorKind::kDamagedMember);
+      } else {
+        Fail(chain, WithReason(kDamagedArchive, archive_error_string(reader.get())), ErrorKind::kDamagedMember);
+      }
+      return;
+    }
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
+    const int format = archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    MemberName name = NameOf(entry, format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA);
+    if (IsMacMetadata(name.bytes)) continue;
+    const bool drawing = IsCandidateFile(name.text);
+    const bool archive = !drawing && IsArchiveName(name.text);
+    if (!drawing && !archive) continue;
+    chain.push_back(std::move(name));
+    bool go_on = true;
+    if (drawing) {
+      go_on = InspectMember(reader.get(), entry, chain);
+    } else if (depth >= kArchiveDepth) {
+      Fail(chain, std::u16string(kTooDeep), ErrorKind::kRefused);
+    } else if (archive_entry_is_encrypted(entry)) {
+      Fail(chain, std::u16string(kEncryptedMember), ErrorKind::kDamagedMember);
+    } else {
+      MemberSource inner(reader.get());
+      Read(inner, chain, depth + 1);
+      // What the inner archive left of its stream is read past with the member.
+      go_on = !inner.ParentFatal();
+    }
+    chain.pop_back();
+    if (!go_on) return;
+  }
+  source.Rethrow();
+}
+
+bool ArchiveWalk::InspectMember(struct archive* reader, struct archive_entry* entry, std::vector<MemberName>& chain) {
+  FileResult result = Outcome(chain);
+  if (archive_entry_is_data_encrypted(entry)) {
+    Fail(chain, std::u16string(kEncryptedMember), ErrorKind::kDamagedMember);
+    return true;
+  }
+  const std::optional<std::uint64_t> size =
+      archive_entry_size_is_set(entry) ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)))
+                                       : std::nullopt;
+  const bool whole = reading_ == Reading::kWholeFile;
+  std::optional<StreamScan> scan;
+  std::optional<Exception> failure;
+  try {
+    scan.emplace(size);
+  } catch (const Exception& e) {
+    failure = e;  // too large: the bytes are still read to their end, to notice damage
+  }
+  if (!failure || whole) {
+    static constexpr std::array<std::byte, 4096> kZeros{};
+    std::uint64_t at = 0;
+    for (;;) {
+      const void* block = nullptr;
+      std::size_t length = 0;
+      la_int64_t offset = 0;
+      const int status = archive_read_data_block(reader, &block, &length, &offset);
+      if (status == ARCHIVE_EOF) break;
+      // A check that fails (a zip's CRC) is a warning to libarchive, and damage here.
+      if (status < ARCHIVE_OK) {
+        Fail(chain, WithReason(kDamagedMember, archive_error_string(reader)), ErrorKind::kDamagedMember);
+        return status != ARCHIVE_FATAL;
+      }
+      if (scan) {
+        // A sparse member's holes are zeros in its extracted file.
+        for (auto start = static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0)); at < start;) {
+          const auto gap = static_cast<std::size_t>(std::min<std::uint64_t>(kZeros.size(), start - at));
+          scan->Take({kZeros.data(), gap});
+          at += gap;
+        }
+        scan->Take({static_cast<const std::byte*>(block), length});
+        at += length;
+        if (!whole && scan->Complete()) break;
+      }
+    }
+    if (scan && size) {
+      for (; at < *size;) {
+        const auto gap = static_cast<std::size_t>(std::min<std::uint64_t>(kZeros.size(), *size - at));
+        scan->Take({kZeros.data(), gap});
+        at += gap;
+      }
+    }
+  }
+  if (failure) {
+    result.error = std::u16string(failure->Message());
+    result.errorKind = ErrorKind::kStream;
+    report_(std::move(result));
+    return true;
+  }
+  try {
+    SetOutcome(result, scan->Finish());
+  } catch (const EStreamError& e) {
+    result.error = std::u16string(e.Message());
+    result.errorKind = ErrorKind::kStream;
+  }
+  report_(std::move(result));
+  return true;
+}
+
+#ifndef _WIN32
+// libarchive converts the names it decodes itself (a zip's flagged UTF-8, pax, 7z) into the
+// thread's locale: UTF-8 keeps every one whole, whatever the user's locale.
+class Utf8Locale {
+ public:
+  Utf8Locale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (locale_) previous_ = uselocale(locale_);
+  }
+  ~Utf8Locale() {
+    if (locale_) {
+      uselocale(previous_);
+      freelocale(locale_);
+    }
+  }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+#endif
+
+}  // namespace
+
+bool IsArchiveName(std::u16string_view name) {
+  static constexpr std::u16string_view kEndings[] = {u".zip",  u".7z",     u".tar",  u".tar.gz",  u".tgz",
+                                                     u".tar.bz2", u".tbz2", u".tar.xz", u".txz", u".tar.zst",
+                                                     u".tzst", u".lzh",    u".lha"};
+  return std::any_of(std::begin(kEndings), std::end(kEndings),
+                     [&](std::u16string_view ending) { return EndsWithIgnoringCase(name, ending); });
+}
+
+void InspectArchive(const FileToInspect& file, Reading reading, const std::function<void(FileResult)>& report) {
+#ifndef _WIN32
+  const Utf8Locale utf8;
+#endif
+  ArchiveWalk walk(file, reading, report);
+  std::vector<MemberName> chain;
+  try {
+    FileSource source(OpenFound(file, PathText(file.path)));
+    walk.Read(source, chain, 1);
+  } catch (const Exception& e) {
+    FileResult result;
+    result.path = file.path;
+    result.entry = chain;
+    result.error = std::u16string(e.Message());
+    result.errorKind = KindOf(e);
+    report(std::move(result));
+  } catch (const std::bad_alloc&) {
+    FileResult result;
+    result.path = file.path;
+    result.error = std::u16string(EOutOfMemory().Message());
+    result.errorKind = ErrorKind::kOutOfMemory;
+    report(std::move(result));
+  }
+}
+
+}  // namespace orvanta::scan
