@@ -56,6 +56,7 @@ bool IsMacMetadata(std::string_view name) {
   return name.starts_with("__MACOSX/") || name.find("/__MACOSX/") != std::string_view::npos;
 }
 
+#ifndef _WIN32
 bool IsValidUtf8(std::u16string_view decoded) {
   // PathFromNative marks each byte that is not UTF-8 as a lone U+DC80..U+DCFF.
   for (std::size_t i = 0; i < decoded.size(); ++i) {
@@ -68,6 +69,7 @@ bool IsValidUtf8(std::u16string_view decoded) {
   }
   return true;
 }
+#endif
 
 std::u16string WithReason(std::u16string_view text, const char* reason) {
   std::u16string message(text);
