@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
       err.Flush();
       return orvanta::scan::kExitUsage;
     }
-    if (!orvanta::scan::ShowsProgress(parsed.options, orvanta::scan::ErrorIsTerminal())) {
+    if (!orvanta::scan::ShowsProgress(parsed.options, orvanta::scan::ErrorIsTerminal(),
+                                                orvanta::scan::OutputIsPipe())) {
       return orvanta::scan::Run(parsed.options, out, err);
     }
     orvanta::scan::ErrorTerminal terminal(err);

@@ -56,6 +56,9 @@ class ProgressLine {
   Clock::time_point last_;
 };
 
+// Returns how many columns of a terminal the UTF-8 text takes, East Asian wide characters two.
+std::size_t ColumnsOf(std::string_view text);
+
 // Returns the longest start of the UTF-8 text that takes at most `columns` columns of a
 // terminal, East Asian wide characters taking two; never cuts a character.
 std::string_view CutToColumns(std::string_view text, std::size_t columns);

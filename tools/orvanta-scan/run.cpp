@@ -200,8 +200,8 @@ int RunInspections(const Options& options, Output& out, Output& err, ProgressTer
 
 }  // namespace
 
-bool ShowsProgress(const Options& options, bool errorIsTerminal) {
-  return options.recursive && errorIsTerminal && !options.quiet;
+bool ShowsProgress(const Options& options, bool errorIsTerminal, bool outputIsPipe) {
+  return options.recursive && errorIsTerminal && !outputIsPipe && !options.quiet;
 }
 
 int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {

@@ -8,8 +8,9 @@
 namespace orvanta::scan {
 
 // Returns whether a run shows a progress line on standard error: for a folder walk, on a
-// terminal, unless asked to be quiet.
-bool ShowsProgress(const Options& options, bool errorIsTerminal);
+// terminal, unless asked to be quiet or standard output is a pipe or a socket, whose reader may
+// write to the same terminal.
+bool ShowsProgress(const Options& options, bool errorIsTerminal, bool outputIsPipe);
 
 // Runs the whole program on parsed options, writing to the two streams, with a progress line
 // on `err` when given its terminal; returns the exit status.

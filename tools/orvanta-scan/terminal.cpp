@@ -4,7 +4,9 @@
 
 #include "terminal_system.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace orvanta::scan {
 namespace {
@@ -15,6 +17,8 @@ struct State {
   Output* err = nullptr;  // while a terminal exists
   bool shown = false;
   bool ended = false;
+  bool plain = false;         // no escape sequences: a line is cleared by spaces
+  std::size_t shownSize = 0;  // the columns of the line shown, for a plain terminal
 };
 
 State& TheState() {
@@ -24,7 +28,13 @@ State& TheState() {
 
 void EraseShown(State& state) {
   if (!state.shown) return;
-  state.err->Write("\r\x1b[K");
+  if (state.plain) {
+    state.err->Write("\r");
+    state.err->Write(std::string(state.shownSize, ' '));
+    state.err->Write("\r");
+  } else {
+    state.err->Write("\r\x1b[K");
+  }
   state.err->Flush();
   state.shown = false;
 }
@@ -38,6 +48,8 @@ ErrorTerminal::ErrorTerminal(Output& err) {
     state.err = &err;
     state.shown = false;
     state.ended = false;
+    state.plain = PlainTerminal();
+    state.shownSize = 0;
   }
   CatchEndingSignals();
 }
@@ -59,7 +71,14 @@ void ErrorTerminal::Show(std::string_view line) {
   if (state.ended) return;
   state.err->Write("\r");
   state.err->Write(line);
-  state.err->Write("\x1b[K");
+  if (state.plain) {
+    // What is left of a longer line before is covered with spaces.
+    const std::size_t columns = ColumnsOf(line);
+    if (state.shown && columns < state.shownSize) state.err->Write(std::string(state.shownSize - columns, ' '));
+    state.shownSize = std::max(columns, state.shown ? state.shownSize : 0);
+  } else {
+    state.err->Write("\x1b[K");
+  }
   state.err->Flush();
   state.shown = true;
 }

@@ -12,6 +12,9 @@ namespace orvanta::scan {
 // Returns whether standard error is a terminal.
 bool ErrorIsTerminal();
 
+// Returns whether standard output is a pipe or a socket.
+bool OutputIsPipe();
+
 // Standard error's terminal, which the progress line is written to through `err`. While one
 // exists, an interrupt or a request to end (SIGINT and SIGTERM; Ctrl+C, Ctrl+Break and closing
 // the console on Windows) first erases the line, then ends the program as it would have without

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -39,6 +41,16 @@ void TakeEndingSignal() {
 
 bool ErrorIsTerminal() { return ::isatty(2) != 0; }
 
+bool OutputIsPipe() {
+  struct stat output {};
+  return ::fstat(1, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+}
+
+bool PlainTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
 bool OutputIsTerminal() {
   struct stat output {}, error {};
   return ::isatty(1) != 0 && ::fstat(1, &output) == 0 && ::fstat(2, &error) == 0 &&
@@ -52,7 +64,7 @@ int ErrorColumns() {
 
 void CatchEndingSignals() {
   ::sigemptyset(&g_caught);
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
     // A signal that the program was started to ignore (nohup, a background job) stays ignored.
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {

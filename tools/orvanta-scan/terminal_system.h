@@ -6,6 +6,9 @@ namespace orvanta::scan {
 // Returns whether standard output is standard error's terminal.
 bool OutputIsTerminal();
 
+// Returns whether standard error's terminal takes no escape sequences (TERM=dumb).
+bool PlainTerminal();
+
 // Returns the width of standard error's terminal in columns, or 0.
 int ErrorColumns();
 

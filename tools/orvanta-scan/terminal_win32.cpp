@@ -20,6 +20,13 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 bool ErrorIsTerminal() { return ::_isatty(2) != 0; }
 
+bool OutputIsPipe() {
+  const HANDLE output = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+  return output != INVALID_HANDLE_VALUE && ::GetFileType(output) == FILE_TYPE_PIPE;  // sockets too
+}
+
+bool PlainTerminal() { return false; }
+
 bool OutputIsTerminal() { return ::_isatty(1) != 0; }
 
 int ErrorColumns() {

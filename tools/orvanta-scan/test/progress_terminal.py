@@ -97,13 +97,19 @@ class Screen:
 class Run:
     """orvanta-scan on a new pseudo-terminal: standard input and error on it, output to a file."""
 
-    def __init__(self, arguments, columns, out_path="walk-out"):
+    def __init__(self, arguments, columns, out_path="walk-out", out=None, env=None):
         self.master, slave = os.openpty()
         self.resize(columns)
         self.screen = Screen(columns)
-        with open(out_path, "wb") as out:
+        self.raw = b""
+        environment = dict(os.environ, LC_ALL="C.UTF-8", **(env or {}))
+        if out is None:
+            with open(out_path, "wb") as out_file:
+                self.process = subprocess.Popen([SCAN] + arguments, stdin=slave, stdout=out_file, stderr=slave,
+                                                env=environment)
+        else:
             self.process = subprocess.Popen([SCAN] + arguments, stdin=slave, stdout=out, stderr=slave,
-                                            env=dict(os.environ, LC_ALL="C.UTF-8"))
+                                            env=environment)
         os.close(slave)
 
     def resize(self, columns):
@@ -118,6 +124,7 @@ class Run:
             data = os.read(self.master, 65536)
         except OSError:  # the other side is closed
             data = b""
+        self.raw += data
         self.screen.feed(data)
         return bool(data)
 
@@ -251,6 +258,31 @@ def main():
             check("an output that cannot be written: the walk stopped, nothing left of the progress line",
                   run.screen.lines() == expected_screen.lines(),
                   f"the screen shows {run.screen.lines()}, expected {expected_screen.lines()}")
+        # Standard output a pipe, as in `| grep` or `| head -1`: no line is drawn, so none waits on
+        # the terminal while the reader writes there, and none is left when the reader goes.
+        for name, keep in (("read to its end", None), ("closed after one line", 1)):
+            reader_r, reader_w = os.pipe()
+            run = Run(["-r", "-j", "1", "art"], 80, out=reader_w)
+            os.close(reader_w)
+            with os.fdopen(reader_r, "rb") as reader:
+                if keep:
+                    reader.readline()
+                else:
+                    reader.read()
+            status = run.finish()
+            check(f"standard output a pipe {name}: no progress line drawn", b"files done" not in run.raw,
+                  f"the terminal got {run.raw[:200]!r}")
+            check(f"standard output a pipe {name}: exit status",
+                  status in ((1, -signal.SIGPIPE) if keep else (1,)), f"got {status}")
+        # A terminal that takes no escape sequences: the line is drawn and cleared with spaces.
+        run = Run(["-r", "-j", "1", "art"], 80, env={"TERM": "dumb"})
+        status = run.finish()
+        expected_screen = Screen(80)
+        expected_screen.feed(FAILURE.replace("\n", "\r\n").encode())
+        check("TERM=dumb: the line is drawn", b"files done" in run.raw, f"the terminal got {run.raw[:200]!r}")
+        check("TERM=dumb: no escape sequence", b"\x1b" not in run.raw, f"the terminal got {run.raw[:300]!r}")
+        check("TERM=dumb: nothing left of the line", run.screen.lines() == expected_screen.lines(),
+              f"the screen shows {run.screen.lines()}")
     print(f"{failures} failed" if failures else "all passed")
     return 1 if failures else 0
 

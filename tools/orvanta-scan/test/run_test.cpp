@@ -30,15 +30,16 @@ using namespace test_support;
 
 TEST(ShowsProgress, OnlyForAWalkOnATerminalUnlessQuiet) {
   struct Case {
-    bool recursive, terminal, quiet, shown;
+    bool recursive, terminal, pipe, quiet, shown;
   };
-  for (const Case c : {Case{true, true, false, true}, Case{true, false, false, false},
-                       Case{true, true, true, false}, Case{false, true, false, false}}) {
+  for (const Case c : {Case{true, true, false, false, true}, Case{true, false, false, false, false},
+                       Case{true, true, false, true, false}, Case{false, true, false, false, false},
+                       Case{true, true, true, false, false}}) {
     Options options;
     options.recursive = c.recursive;
     options.quiet = c.quiet;
-    EXPECT_EQ(ShowsProgress(options, c.terminal), c.shown)
-        << "recursive " << c.recursive << ", terminal " << c.terminal << ", quiet " << c.quiet;
+    EXPECT_EQ(ShowsProgress(options, c.terminal, c.pipe), c.shown)
+        << "recursive " << c.recursive << ", terminal " << c.terminal << ", pipe " << c.pipe << ", quiet " << c.quiet;
   }
 }
 
