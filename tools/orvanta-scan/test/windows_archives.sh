@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# orvanta-scan.exe -z under Wine, in a Japanese locale (code page 932): a zip from Japanese
+# Windows (a name in code page 932, no UTF-8 flag), one with a flagged UTF-8 name, a spoilt
+# member among good ones, macOS's metadata, a zip inside the zip, and a tar.gz.
+# Usage: windows_archives.sh WINE-RUN PREFIX ORVANTA-SCAN.EXE SAMPLE.AI
+set -u
+wine_run=$1 prefix=$2 scan=$3 sample=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # NAME EXPECTED GOT
+  if [ "$2" = "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1"; echo "expected:"; printf '%s\n' "$2" | cat -A; echo "got:"; printf '%s\n' "$3" | cat -A
+    failures=$((failures + 1))
+  fi
+}
+python3 - "$work" "$sample" <<'PY'
+import struct, sys, zlib, io, tarfile
+work, sample = sys.argv[1], open(sys.argv[2], 'rb').read()
+
+def stored_zip(members):
+    """members: (name bytes, utf8 flag, content, spoil) -> a zip of stored members."""
+    out, central = b'', b''
+    for name, utf8, content, spoil in members:
+        crc, flags, offset = zlib.crc32(content), (0x800 if utf8 else 0), len(out)
+        data = content if not spoil else content[:-1] + bytes([content[-1] ^ 1])
+        head = struct.pack('<HHHHHIII', 20, flags, 0, 0, 0, crc, len(content), len(content))
+        out += b'PK\x03\x04' + head + struct.pack('<HH', len(name), 0) + name + data
+        central += (b'PK\x01\x02' + struct.pack('<H', 20) + head +
+                    struct.pack('<HHHHHII', len(name), 0, 0, 0, 0, 0, offset) + name)
+    return out + central + b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(members), len(members),
+                                                       len(central), len(out), 0)
+
+def tgz(members):
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode='w:gz', format=tarfile.USTAR_FORMAT) as tar:
+        for name, content in members:
+            info = tarfile.TarInfo(name); info.size = len(content)
+            tar.addfile(info, io.BytesIO(content))
+    return buffer.getvalue()
+
+inner = stored_zip([(b'inner.eps', False, sample, False)])
+open(f'{work}/order.zip', 'wb').write(stored_zip([
+    ('テスト.ai'.encode('cp932'), False, sample, False),
+    ('図面.eps'.encode('utf-8'), True, b'no header', False),
+    (b'__MACOSX/._a.ai', False, sample, False),
+    (b'spoilt.ai', False, sample + b'x' * 1000, True),
+    (b'readme.txt', False, b'text', False),
+    (b'inner.zip', False, inner, False),
+]))
+open(f'{work}/order.tgz', 'wb').write(tgz([('d/a.ai', sample), ('d/b.txt', b'x')]))
+PY
+cd "$work" || exit 1
+got=$(LC_ALL=ja_JP.UTF-8 timeout 60 "$wine_run" "$prefix" "$scan" -z order.zip order.tgz 2>err </dev/null)
+status=$?
+tab=$'\t'
+check "members' lines, names in their code page" \
+"order.zip${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}テスト.ai
+order.zip${tab}不明${tab}不明${tab}図面.eps
+order.zip${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}inner.zip${tab}inner.eps
+order.tgz${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}d/a.ai" "${got//$'\r'/}"
+err=$(tr -d '\r' <err)
+case "$err" in
+  "order.zip${tab}spoilt.ai: 書庫の中のファイルが壊れています"*) echo "ok: the spoilt member fails alone" ;;
+  *) echo "FAIL: the spoilt member's line: $err"; failures=$((failures + 1)) ;;
+esac
+check "exit status 1 for the spoilt member" 1 "$status"
+[ "$failures" -eq 0 ]
