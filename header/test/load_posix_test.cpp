@@ -382,6 +382,11 @@ void ScanWithoutDescriptors(const char* locale, const fs::path& missing) {
 }
 
 TEST_F(LoadTest, ALocaleThatCannotBeLoadedForWantOfDescriptorsIsNoLackOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers probe memory through a pipe of their own, which they cannot make here, and
+  // then take every object they check for a wild one.
+  GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, not a fork of this one
   const fs::path missing = dir_ / "missing.ai";  // another folder in the fresh process
   for (const char* locale : {"C.UTF-8", "C", "en_US.UTF-8", "ja_JP.UTF-8"}) {
