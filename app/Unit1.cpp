@@ -20,7 +20,6 @@ const std::u16string PromptText = u"*.aiファイル又は*.epsファイルを�
 
 namespace {
 
-constexpr std::u16string_view kSearching = u"検索中";
 constexpr std::u16string_view kOneFileOnly = u"ファイルは一度に１つのみドロップしてください";
 
 }  // namespace
@@ -64,9 +63,9 @@ void TForm1::FilesDropped(TMessage& Message) {
 }
 
 void TForm1::Timer1Timer(TObject*) {
-  E_Ver.SetText(kSearching);
-  E_Creator.SetText(kSearching);
-  StatusBar1.SetSimpleText(kSearching);
+  E_Ver.SetText(kSearchingText);
+  E_Creator.SetText(kSearchingText);
+  StatusBar1.SetSimpleText(kSearchingText);
   Timer1.SetEnabled(false);
   // The scan runs on this thread and may take a while: the searching state is painted first.
   Repaint();

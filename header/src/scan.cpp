@@ -10,12 +10,13 @@
 
 namespace orvanta {
 
-HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& charset) {
+std::span<const std::byte> BytesBeforeZero(std::span<const std::byte> block) {
   const auto zero = std::find(block.begin(), block.end(), std::byte{0});
-  const std::string_view bytes(reinterpret_cast<const char*>(block.data()),
-                               static_cast<std::size_t>(zero - block.begin()));
-  const std::vector<std::u16string> lines = SplitLines(DecodeBytes(bytes, charset));
+  return block.first(static_cast<std::size_t>(zero - block.begin()));
+}
 
+HeaderInfo HeaderFromText(std::u16string_view text) {
+  const std::vector<std::u16string> lines = SplitLines(text);
   // The prefixes are dropped unread, whatever they say.
   auto without_prefix = [](const std::u16string& line, std::size_t prefix) {
     return line.size() > prefix ? line.substr(prefix) : std::u16string();
@@ -25,6 +26,12 @@ HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& 
   if (lines.size() > 1) info.fileVersion = without_prefix(lines[1], kFileVersionPrefix);
   if (lines.size() > 2) info.creatorVersion = without_prefix(lines[2], kCreatorVersionPrefix);
   return info;
+}
+
+HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& charset) {
+  const std::span<const std::byte> bytes = BytesBeforeZero(block);
+  return HeaderFromText(
+      DecodeBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, charset));
 }
 
 HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset) {

@@ -33,7 +33,9 @@ HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& chars
 // in a signed 32-bit count; a larger file is never truncated to fit.
 inline constexpr std::uint64_t kLargestFileSize = std::uint64_t{1} << 31;
 
-// Returns the failure of a file of kLargestFileSize bytes or more.
+// The message of a file of kLargestFileSize bytes or more, and the failure that carries it.
+inline constexpr std::u16string_view kTooLargeText =
+    u"メモリーストリームを拡張しているときにメモリーが不足しました";
 EStreamError TooLargeError();
 
 // How far a file is read: to its size, so that a file that cannot be read whole fails, or only
@@ -56,6 +58,13 @@ std::optional<std::size_t> FindMarker(std::span<const std::byte> image);
 
 // Turns the bytes after the marker into the outcome (the zero cut, decoding and the line rule).
 HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& charset);
+
+// Returns the part of the block that is decoded: the bytes before its first zero byte.
+std::span<const std::byte> BytesBeforeZero(std::span<const std::byte> block);
+
+// Turns the decoded block into the outcome: the file version from its second line less the first
+// 11 characters, the creator version from its third less 22.
+HeaderInfo HeaderFromText(std::u16string_view text);
 
 // Splits text into lines; CR LF, a lone LF and a lone CR each end one line.
 std::vector<std::u16string> SplitLines(std::u16string_view text);

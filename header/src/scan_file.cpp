@@ -24,7 +24,7 @@ std::size_t g_piece_size = kDefaultPieceSize;
 
 std::size_t& ReadPieceSize() { return g_piece_size; }
 
-EStreamError TooLargeError() { return EStreamError(u"メモリーストリームを拡張しているときにメモリーが不足しました"); }
+EStreamError TooLargeError() { return EStreamError(std::u16string(kTooLargeText)); }
 
 HeaderInfo ScanOpenFile(os::ReadOnlyFile& file, ReadExtent extent) {
   const std::uint64_t size = file.Size();

@@ -12,6 +12,9 @@ namespace orvanta {
 // The text both boxes show when the file has no header.
 inline constexpr std::u16string_view kUnknownText = u"不明";
 
+// The text both boxes and the status line show while a file is being read.
+inline constexpr std::u16string_view kSearchingText = u"検索中";
+
 // What the boxes get from one outcome, in the order they are filled.
 struct BoxTexts {
   std::optional<std::u16string> fileVersion;     // the first box's text, once it is filled
