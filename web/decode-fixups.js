@@ -3,24 +3,13 @@
 // Windows gives, from the exhaustive decoding table of every byte and double-byte pair.
 'use strict';
 
-// For each code page the page can pick: the decoder's label, the lead bytes of a double-byte
-// code page (a lead byte and the byte after it are one character, unless that byte is 0x00), and the fix-ups: a single
-// byte (a number below 256) or a pair (lead * 256 + trail) with the text Windows gives for it.
-const kCodePages = {
-  874: { label: 'windows-874', lead: null, fixups: [] },
-  932: { label: 'shift_jis', lead: [[0x81, 0x9f], [0xe0, 0xfc]], fixups: [] },
-  936: { label: 'gbk', lead: [[0x81, 0xfe]], fixups: [] },
-  949: { label: 'euc-kr', lead: [[0x81, 0xfe]], fixups: [] },
-  950: { label: 'big5', lead: [[0x81, 0xfe]], fixups: [] },
-  1250: { label: 'windows-1250', lead: null, fixups: [] },
-  1251: { label: 'windows-1251', lead: null, fixups: [] },
-  1252: { label: 'windows-1252', lead: null, fixups: [] },
-  1253: { label: 'windows-1253', lead: null, fixups: [] },
-  1254: { label: 'windows-1254', lead: null, fixups: [] },
-  1255: { label: 'windows-1255', lead: null, fixups: [] },
-  1256: { label: 'windows-1256', lead: null, fixups: [] },
-  1257: { label: 'windows-1257', lead: null, fixups: [] },
-  1258: { label: 'windows-1258', lead: null, fixups: [] },
+// The decoder's label of each code page the page can pick; their lead bytes and fix-ups are in
+// code-page-fixups.js (kCodePageFixups), made from the table.
+const kCodePageLabels = {
+  874: 'windows-874', 932: 'shift_jis', 936: 'gbk', 949: 'euc-kr', 950: 'big5',
+  1250: 'windows-1250', 1251: 'windows-1251', 1252: 'windows-1252', 1253: 'windows-1253',
+  1254: 'windows-1254', 1255: 'windows-1255', 1256: 'windows-1256', 1257: 'windows-1257',
+  1258: 'windows-1258',
 };
 
 const decoders = new Map();
@@ -28,13 +17,17 @@ const decoders = new Map();
 function codePageDecoder(codePage) {
   let decoder = decoders.get(codePage);
   if (decoder) return decoder;
-  const page = kCodePages[codePage];
+  const label = kCodePageLabels[codePage];
+  const page = kCodePageFixups[codePage];
   const isLead = new Uint8Array(256);
   for (const [from, to] of page?.lead ?? []) isLead.fill(1, from, to + 1);
-  const fixups = new Map(page?.fixups ?? []);
+  const fixups = new Map();
+  for (const [first, count, unit, step] of page?.fixups ?? []) {
+    for (let i = 0; i < count; ++i) fixups.set(first + i, String.fromCharCode(unit + i * step));
+  }
   // A language without an ANSI code page: the browser's own text is Unicode.
-  const textDecoder = new TextDecoder(page ? page.label : 'utf-8');
-  decoder = { isLead, fixups, textDecoder, doubleByte: Boolean(page?.lead), known: Boolean(page) };
+  const textDecoder = new TextDecoder(label ?? 'utf-8');
+  decoder = { isLead, fixups, textDecoder, doubleByte: isLead.includes(1), known: Boolean(label && page) };
   decoders.set(codePage, decoder);
   return decoder;
 }

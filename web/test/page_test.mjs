@@ -336,8 +336,9 @@ const cases = {
     }
   },
 
-  // Under a Japanese browser the header is read as code page 932, as orvanta-scan under ja_JP.
-  async japanese() {
+  // Under a Japanese browser the header is read as code page 932, as orvanta-scan under ja_JP;
+  // under others with their code pages, bytes where the browser's decoder and Windows differ too.
+  async languages() {
     const sjis = Buffer.from('%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 10\r\n%%AI8_CreatorVersion: ', 'latin1');
     // 日本語版 ｶﾅ ① in Shift_JIS as Windows writes it (① is one of its NEC extensions).
     const words = Buffer.from([0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea, 0x94, 0xc5, 0x20, 0xb6, 0xc5, 0x20, 0x87, 0x40]);
@@ -365,6 +366,91 @@ const cases = {
       assert.notEqual(shown.creatorVersion, answer.creatorVersion);
     } finally {
       await western.close();
+    }
+    // Bytes the browser's decoders read otherwise than Windows: 932's 0xA0 and an unassigned
+    // pair, 950's user-defined pairs and 0x80, 949's and 936's lone lead bytes before a line end.
+    const cases = [
+      ['ja', 'ja_JP.UTF-8', [0xa0, 0x20, 0x85, 0x40, 0x20, 0xfd, 0x81]],
+      ['zh-TW', 'zh_TW.UTF-8', [0x81, 0x40, 0x20, 0xa1, 0x40, 0x20, 0x80, 0x20, 0xfe, 0xfe]],
+      ['ko', 'ko_KR.UTF-8', [0xc9, 0xa1, 0x20, 0xb0, 0xa1, 0x20, 0x80, 0x20, 0xff]],
+      ['zh-CN', 'zh_CN.UTF-8', [0x80, 0x20, 0xa1, 0xa1, 0x20, 0xff, 0x20, 0x81]],
+      ['th', 'th_TH.UTF-8', [0xdb, 0x20, 0xfc, 0x20, 0xa1]],
+    ];
+    for (const [language, locale, bytes] of cases) {
+      const path = makeFile(`${language}.eps`, '%!PS-Adobe-3.0\r\n%%Creator: Some Program\r\n%%AI8_CreatorVersion: ',
+        Buffer.from(bytes), '\r\n', padding(40));
+      const [expected] = scanJson([path], locale);
+      const other = await launch({ language });
+      try {
+        const page = await openPage(other);
+        const shown = await drop(page, [path]);
+        assert.equal(shown.creatorVersion, expected.creatorVersion, `${language}: ${JSON.stringify(shown.creatorVersion)}`);
+      } finally {
+        await other.close();
+      }
+    }
+  },
+
+  // Every byte and every pair of each code page, and random longer strings, decode in the page as
+  // the exhaustive table of Windows' decoding says; the table's rule is written out here once more
+  // as the oracle for the longer strings.
+  async decoding() {
+    const table = readFileSync(join(sourceDir, 'header/data/code-pages.bin')).toString('base64');
+    const browser = await launch();
+    try {
+      const page = await openPage(browser);
+      const report = await page.evaluate((encoded) => {
+        const raw = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+        const units = new Uint16Array(raw.buffer);
+        const out = { codePages: [], checked: 0, wrong: [] };
+        let seed = 12345;
+        const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; };
+        for (let at = 0; at < units.length;) {
+          const codePage = units[at];
+          const leads = units[at + 1];
+          const single = units.subarray(at + 2, at + 258);
+          at += 258;
+          const pairs = new Map();
+          for (let i = 0; i < leads; ++i) { pairs.set(units[at], units.subarray(at + 1, at + 257)); at += 257; }
+          out.codePages.push(codePage);
+          const expect = (bytes) => {
+            let text = '';
+            for (let i = 0; i < bytes.length;) {
+              const row = pairs.get(bytes[i]);
+              if (row && i + 1 < bytes.length && bytes[i + 1] !== 0) { text += String.fromCharCode(row[bytes[i + 1]]); i += 2; }
+              else { text += String.fromCharCode(single[bytes[i]]); i += 1; }
+            }
+            return text;
+          };
+          const check = (bytes) => {
+            ++out.checked;
+            const got = decodeWithCodePage(bytes, codePage);
+            const want = expect(bytes);
+            if (got !== want && out.wrong.length < 10) {
+              out.wrong.push({ codePage, bytes: Array.from(bytes, (b) => b.toString(16)).join(' '),
+                got: Array.from(got, (c) => c.charCodeAt(0).toString(16)).join(' '),
+                want: Array.from(want, (c) => c.charCodeAt(0).toString(16)).join(' ') });
+            }
+          };
+          for (let b = 0; b < 256; ++b) check(new Uint8Array([b]));
+          for (const lead of pairs.keys()) {
+            for (let trail = 0; trail < 256; ++trail) check(new Uint8Array([lead, trail]));
+            check(new Uint8Array([0x41, lead]));
+          }
+          // Strings as long as a header's block, most bytes high, so that pairs follow pairs.
+          for (let n = 0; n < 3000; ++n) {
+            const bytes = new Uint8Array(1 + (random() % 80));
+            for (let i = 0; i < bytes.length; ++i) bytes[i] = random() % 4 === 0 ? random() % 128 : 128 + (random() % 128);
+            check(bytes);
+          }
+        }
+        return out;
+      }, table);
+      assert.deepEqual(report.wrong, [], 'the page decodes otherwise than Windows');
+      assert.deepEqual(report.codePages, [874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]);
+      console.log(`decoding: ${report.checked} strings in ${report.codePages.length} code pages as Windows decodes them`);
+    } finally {
+      await browser.close();
     }
   },
 
