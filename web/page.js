@@ -237,7 +237,6 @@
 
   async function copyTable() {
     const tsv = tableAsTsv();
-    document.body.dataset.tsv = tsv;
     try {
       await navigator.clipboard.writeText(tsv);
     } catch {

@@ -230,6 +230,9 @@ const cases = {
     const noExtension = makeFile('eps', kHeader);
     const browser = await launch();
     try {
+      // The copy is read back from the clipboard, which the page may write to and the test read.
+      await browser.defaultBrowserContext().overridePermissions(pageUrl,
+        ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
       const page = await openPage(browser);
       const before = await drop(page, [sample]);
       for (const path of [wrong, noExtension]) {
@@ -251,7 +254,7 @@ const cases = {
       ]);
       await page.click('#copy');
       await page.waitForFunction(() => document.getElementById('copied').textContent !== '');
-      const tsv = await page.$eval('body', (b) => b.dataset.tsv);
+      const tsv = await page.evaluate(() => navigator.clipboard.readText());
       assert.equal(tsv, [
         'ファイル名\tファイルバージョン\tファイルを作成したソフトのバージョン',
         'sample.ai\tAdobe Illustrator(R) 24.0\t24.1.2',
