@@ -69,7 +69,7 @@ execute_process(COMMAND dpkg-deb --extract "${debs}" "${OUT}/root" RESULT_VARIAB
 set(ENV{LC_ALL} C.UTF-8)
 execute_process(COMMAND "${OUT}/root/usr/bin/orvanta-scan" --json "${EXAMPLES}/sample.eps"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-set(want "{\"path\":\"${EXAMPLES}/sample.eps\",\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 8.0\",\"creatorVersion\":\"8\",\"error\":null}\n")
+set(want "{\"path\":\"${EXAMPLES}/sample.eps\",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 8.0\",\"creatorVersion\":\"8\",\"error\":null,\"errorKind\":null}\n")
 if(NOT status EQUAL 0 OR NOT output STREQUAL want)
   message(FATAL_ERROR "packaged orvanta-scan: status ${status}\n${output}${errors}\nwanted:\n${want}")
 endif()

@@ -42,9 +42,14 @@ const char* SetFilesFrom(Options& options, const std::string& file) {
 
 constexpr OptionSpec kOptions[] = {
     {'\0', "json", "",
-     ToTranslate("print one JSON object per file: path, found, fileVersion,\n"
-                 "creatorVersion and error (null when absent)"),
+     ToTranslate("print one JSON object per file: path, pathBytes, entry,\n"
+                 "entryBytes, found, fileVersion, creatorVersion, error and\n"
+                 "errorKind (null when absent)"),
      Set<&Options::json>, nullptr},
+    {'\0', "csv", "",
+     ToTranslate("print CSV (RFC 4180, UTF-8 with a byte-order mark, CR LF):\n"
+                 "a header row, then one row per file"),
+     Set<&Options::csv>, nullptr},
     {'\0', "fast", "",
      ToTranslate("stop reading a file once its header is known: the same\n"
                  "answer, but a file damaged after its header is not noticed"),
@@ -191,6 +196,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty() && !options.filesFrom) {
     parsed.usageError = messages::UsageError(Translated(messages::kNoPath));
+  }
+  if (!parsed.usageError && options.json && options.csv) {
+    parsed.usageError = messages::UsageError(Translated(messages::kJsonOrCsv));
   }
   if (!parsed.usageError && options.nullSeparated && !options.filesFrom) {
     parsed.usageError = messages::UsageError(Translated(messages::kNullWithoutList));

@@ -12,6 +12,7 @@ namespace orvanta::scan {
 // What the command line asks for.
 struct Options {
   bool json = false;
+  bool csv = false;
   bool fast = false;  // stop reading a file once its header is known
   bool recursive = false;
   bool archives = false;  // look inside archives (-z)

@@ -29,4 +29,13 @@ std::string Escaped(std::string_view bytes);
 // as the C0 controls; lone surrogates become U+FFFD.
 std::string JsonString(std::u16string_view text);
 
+// Returns the bytes in base64 (RFC 4648, with padding).
+std::string Base64(std::string_view bytes);
+
+// Returns a field of a CSV record (RFC 4180) holding the text as Escaped shows it: quoted when it
+// holds a comma, a quote or a line feed, its quotes doubled. A text that a spreadsheet would take
+// for a formula (starting with =, +, -, @) is preceded by ', and so is one that starts with ',
+// so that one leading ' is always the mark and the text reads back exactly.
+std::string CsvField(std::string_view escaped);
+
 }  // namespace orvanta::scan

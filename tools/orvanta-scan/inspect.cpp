@@ -52,4 +52,18 @@ FileResult InspectFile(const FileToInspect& file, Reading reading) {
   return result;
 }
 
+std::string_view ErrorKindName(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kOpen: return "EFOpenError";
+    case ErrorKind::kRead: return "EReadError";
+    case ErrorKind::kStream: return "EStreamError";
+    case ErrorKind::kOutOfMemory: return "EOutOfMemory";
+    case ErrorKind::kStringList: return "EStringListError";
+    case ErrorKind::kRefused: return "ERefused";
+    case ErrorKind::kDamagedMember: return "EDamagedMember";
+    case ErrorKind::kFolder: return "EFolderError";
+  }
+  return "";
+}
+
 }  // namespace orvanta::scan

@@ -37,6 +37,10 @@ struct MemberName {
 // The kind of a failure, for programs that read the output.
 enum class ErrorKind { kOpen, kRead, kStream, kOutOfMemory, kStringList, kRefused, kDamagedMember, kFolder };
 
+// Returns the kind's name in the output: "EFOpenError", "EReadError", "EStreamError",
+// "EOutOfMemory", "EStringListError", "ERefused", "EDamagedMember", "EFolderError".
+std::string_view ErrorKindName(ErrorKind kind);
+
 // Everything the tool reports about one file, or one member of an archive.
 struct FileResult {
   std::string path;  // bytes as given, or as built by the folder walk

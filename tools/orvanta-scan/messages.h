@@ -32,8 +32,9 @@ inline constexpr const char* kHelpPurpose =
 inline constexpr const char* kHelpOutput =
     ToTranslate("Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
                 "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
-                "reported on standard error as PATH: message (with --json, in the error field of\n"
-                "its object on standard output instead), and the next file follows.");
+                "reported on standard error as PATH: message (with --json or --csv, in the error\n"
+                "field of its object or row on standard output instead), and the next file\n"
+                "follows.");
 inline constexpr const char* kHelpEscaping =
     ToTranslate("In text output and on standard error, names and texts are escaped so that they\n"
                 "read back exactly and cannot drive the terminal:");
@@ -51,6 +52,7 @@ inline constexpr const char* kNeedsNumber = ToTranslate("option '%1' needs a num
 inline constexpr const char* kInvalidJobs = ToTranslate("invalid number of jobs '%1'");
 inline constexpr const char* kNeedsFile = ToTranslate("option '%1' needs a file");
 inline constexpr const char* kEmptyFileName = ToTranslate("a file's name cannot be empty");
+inline constexpr const char* kJsonOrCsv = ToTranslate("--json and --csv cannot be used together");
 inline constexpr const char* kNullWithoutList = ToTranslate("-0 separates the paths of --files-from, which is not given");
 
 // A list of paths that cannot be read; %1 is its shown name, %2 the system's reason.

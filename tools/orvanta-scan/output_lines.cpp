@@ -24,6 +24,11 @@ std::string MemberFields(const FileResult& result) {
   return fields;
 }
 
+// The exact bytes of a name whose text does not give them back, in base64; else null.
+std::string JsonBytes(std::u16string_view text, std::string_view bytes) {
+  return ToUtf8(text) == bytes ? std::string("null") : '"' + Base64(bytes) + '"';
+}
+
 }  // namespace
 
 std::optional<std::string> TextLine(const FileResult& result) {
@@ -41,12 +46,44 @@ std::optional<std::string> ErrorLine(const FileResult& result) {
   return Escaped(result.path) + MemberFields(result) + ": " + Escaped(*result.error) + '\n';
 }
 
+std::string JsonPathMembers(std::string_view path) {
+  const std::u16string text = PathText(path);
+  return "\"path\":" + JsonString(text) + ",\"pathBytes\":" + JsonBytes(text, path);
+}
+
 std::string JsonLine(const FileResult& result) {
-  return "{\"path\":" + JsonString(PathText(result.path)) +
+  std::string entry = "null", entry_bytes = "null";
+  if (!result.entry.empty()) {
+    entry = entry_bytes = "[";
+    for (const MemberName& name : result.entry) {
+      const char* comma = &name == &result.entry.front() ? "" : ",";
+      entry += comma + JsonString(name.text);
+      entry_bytes += comma + JsonBytes(name.text, name.bytes);
+    }
+    entry += ']';
+    entry_bytes += ']';
+  }
+  return "{" + JsonPathMembers(result.path) + ",\"entry\":" + entry + ",\"entryBytes\":" + entry_bytes +
          ",\"found\":" + (result.found ? "true" : "false") +
          ",\"fileVersion\":" + JsonOptional(result.fileVersion) +
          ",\"creatorVersion\":" + JsonOptional(result.creatorVersion) +
-         ",\"error\":" + JsonOptional(result.error) + "}\n";
+         ",\"error\":" + JsonOptional(result.error) +
+         ",\"errorKind\":" + (result.errorKind ? '"' + std::string(ErrorKindName(*result.errorKind)) + '"' : "null") +
+         "}\n";
+}
+
+std::string CsvHeader() { return "\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n"; }
+
+std::string CsvPathField(std::string_view path) { return CsvField(Escaped(path)); }
+
+std::string CsvLine(const FileResult& result) {
+  // The member names one a line: the escaping leaves no line feed of their own.
+  std::string entry;
+  for (const MemberName& name : result.entry) entry += (entry.empty() ? "" : "\n") + Escaped(name.text);
+  auto text = [](const std::optional<std::u16string>& value) { return value ? CsvField(Escaped(*value)) : ""; };
+  return CsvPathField(result.path) + ',' + CsvField(entry) + ',' + (result.found ? "true" : "false") + ',' +
+         text(result.fileVersion) + ',' + text(result.creatorVersion) + ',' + text(result.error) + ',' +
+         (result.errorKind ? std::string(ErrorKindName(*result.errorKind)) : "") + "\r\n";
 }
 
 std::string FolderHintLine(std::string_view folder) {

@@ -19,6 +19,19 @@ std::optional<std::string> ErrorLine(const FileResult& result);
 // Returns the JSON object line for a result, ending in a line feed.
 std::string JsonLine(const FileResult& result);
 
+// Returns a path's JSON members: "path" with its text, and "pathBytes", null unless the text does
+// not give back the path's bytes (they are not UTF-8), then their base64.
+std::string JsonPathMembers(std::string_view path);
+
+// Returns the first line of CSV output: the byte-order mark and the header row.
+std::string CsvHeader();
+
+// Returns the CSV record for a result, ending in CR LF.
+std::string CsvLine(const FileResult& result);
+
+// Returns a path's field of a CSV record.
+std::string CsvPathField(std::string_view path);
+
 // Returns the standard-error line that follows the refusal of a folder given without -r.
 std::string FolderHintLine(std::string_view folder);
 

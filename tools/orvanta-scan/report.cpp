@@ -15,31 +15,49 @@ namespace orvanta::scan {
 namespace {
 
 // Returns what follows a path's shown form in the out-of-memory report.
-std::string NoMemoryTail(bool json) {
+std::string NoMemoryTail(OutputFormat format) {
   FileResult no_memory;
   no_memory.error = EOutOfMemory().Message();
-  return json ? JsonLine(no_memory).substr(std::string_view("{\"path\":\"\"").size())
-              : *ErrorLine(no_memory);
+  no_memory.errorKind = ErrorKind::kOutOfMemory;
+  switch (format) {
+    case OutputFormat::kJson: return JsonLine(no_memory).substr(1 + JsonPathMembers("").size());
+    case OutputFormat::kCsv: return CsvLine(no_memory).substr(CsvPathField("").size());
+    case OutputFormat::kText: break;
+  }
+  return *ErrorLine(no_memory);
+}
+
+OutputFormat FormatOf(const Options& options) {
+  return options.json ? OutputFormat::kJson : options.csv ? OutputFormat::kCsv : OutputFormat::kText;
 }
 
 }  // namespace
 
 Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal)
-    : json_(options.json),
+    : format_(FormatOf(options)),
       outputOnTerminal_(terminal != nullptr && terminal->SharesOutput()),
       out_(out),
       err_(err),
       line_(terminal),
-      noMemoryTail_(NoMemoryTail(options.json)) {}
+      noMemoryTail_(NoMemoryTail(format_)) {
+  if (format_ == OutputFormat::kCsv) out_.Write(CsvHeader());
+}
 
 std::string Reporter::ShownForm(const std::string& path) const {
-  return json_ ? JsonString(PathText(path)) : Escaped(path);
+  switch (format_) {
+    case OutputFormat::kJson: return JsonPathMembers(path);
+    case OutputFormat::kCsv: return CsvPathField(path);
+    case OutputFormat::kText: break;
+  }
+  return Escaped(path);
 }
 
 void Reporter::Report(const FileResult& result) {
   if (result.error) allInspected_ = false;
-  if (json_ || !result.error) {
-    const std::string line = json_ ? JsonLine(result) : *TextLine(result);
+  if (format_ != OutputFormat::kText || !result.error) {
+    const std::string line = format_ == OutputFormat::kJson  ? JsonLine(result)
+                             : format_ == OutputFormat::kCsv ? CsvLine(result)
+                                                             : *TextLine(result);
     // The progress line makes way only for output that shows on its terminal: redrawn for every
     // file, it would cost more than the files.
     if (outputOnTerminal_) line_.Clear();
@@ -66,12 +84,13 @@ void Reporter::Fail(const std::string& line) {
 }
 
 void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
-  if (!json_ || !shown || outputOnTerminal_) line_.Clear();
+  const bool on_output = format_ != OutputFormat::kText;
+  if (!on_output || !shown || outputOnTerminal_) line_.Clear();
   allInspected_ = false;
   if (!shown) {
     ReportNoMemoryAtAll(out_, err_);
-  } else if (json_) {
-    out_.Write("{\"path\":");
+  } else if (on_output) {
+    if (format_ == OutputFormat::kJson) out_.Write("{");
     out_.Write(*shown);
     out_.Write(noMemoryTail_);
   } else {
@@ -100,6 +119,7 @@ FileResult FolderFailure(const std::string& folder, const std::string& reason) {
   FileResult result;
   result.path = folder;
   result.error = DecodeBytes(reason, "UTF-8");
+  result.errorKind = ErrorKind::kFolder;
   return result;
 }
 

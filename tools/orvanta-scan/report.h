@@ -14,8 +14,12 @@ namespace orvanta::scan {
 // Thrown by Reporter::Found once standard output is known to be lost: the run ends there.
 struct OutputGone {};
 
+// How outcomes are written: text lines, JSON objects or CSV records.
+enum class OutputFormat { kText, kJson, kCsv };
+
 // The reports of one run, one at a time: text lines on standard output, refusals and failures
-// on standard error (with --json, every outcome as an object on standard output); counts what
+// on standard error (with --json or --csv, every outcome as an object or a record on standard
+// output, after the CSV header row); counts what
 // is done for the progress line and keeps whether every file was inspected.
 class Reporter {
  public:
@@ -50,7 +54,7 @@ class Reporter {
   int Finish();
 
  private:
-  const bool json_;
+  const OutputFormat format_;
   const bool outputOnTerminal_;  // standard output shows on the progress line's terminal
   Output& out_;
   Output& err_;

@@ -150,6 +150,7 @@ TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
     FileResult result;
     result.path = path;
     result.error = EOutOfMemory().Message();
+    result.errorKind = ErrorKind::kOutOfMemory;
     e.noMemory = json ? JsonLine(result) : *ErrorLine(result);
     e.noMemory.pop_back();
     const bool refused = path == "notes.txt";

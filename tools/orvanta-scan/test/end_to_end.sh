@@ -41,14 +41,14 @@ expect "--fast gives the same answers" 1 \
   "$scan" --fast good.ai "$examples/sample.eps" "$examples/no-header.eps" two.eps
 
 expect "json" 1 \
-  '{"path":"good.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
-{"path":"art/a.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}
-{"path":"two.eps","found":true,"fileVersion":"Tool 1.0","creatorVersion":null,"error":"'"$line2"'"}
-{"path":"notes.txt","found":false,"fileVersion":null,"creatorVersion":null,"error":"'"$refused"'"}
+  '{"path":"good.ai","pathBytes":null,"entry":null,"entryBytes":null,"found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null,"errorKind":null}
+{"path":"art/a.eps","pathBytes":null,"entry":null,"entryBytes":null,"found":false,"fileVersion":null,"creatorVersion":null,"error":null,"errorKind":null}
+{"path":"two.eps","pathBytes":null,"entry":null,"entryBytes":null,"found":true,"fileVersion":"Tool 1.0","creatorVersion":null,"error":"'"$line2"'","errorKind":"EStringListError"}
+{"path":"notes.txt","pathBytes":null,"entry":null,"entryBytes":null,"found":false,"fileVersion":null,"creatorVersion":null,"error":"'"$refused"'","errorKind":"ERefused"}
 ' "" "$scan" --json good.ai art/a.eps two.eps notes.txt
 
-expect "a name that is not UTF-8: its bytes escaped in text, U+FFFD in JSON" 0 \
-  '\xff\xfe.ai'$'\t'"$good"$'\n''{"path":"��.ai","found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null}
+expect "a name that is not UTF-8: its bytes escaped in text, U+FFFD in JSON beside its exact bytes" 0 \
+  '\xff\xfe.ai'$'\t'"$good"$'\n''{"path":"��.ai","pathBytes":"//4uYWk=","entry":null,"entryBytes":null,"found":true,"fileVersion":"Adobe Illustrator(R) 24.0","creatorVersion":"24.1.2","error":null,"errorKind":null}
 ' "" bash -c '"$1" "$2" && "$1" --json "$2"' _ "$scan" $'\xff\xfe.ai'
 
 expect "recursive walk, sorted, links to folders not followed" 1 \
@@ -192,4 +192,38 @@ expect "--files-from - -0 from find -print0, as the same paths as arguments" 1 \
   "$("$scan" "${listed[@]}" 2>/dev/null)"$'\n' "$("$scan" "${listed[@]}" 2>&1 >/dev/null)"$'\n' \
   bash -c '{ printf "%s\0" "$2"; find art good.ai notes.txt -type f -name "*.*" ! -name readme.txt -print0 | sort -z; } |
            "$1" --files-from - -0' _ "$scan" $'line\nbreak.ai'
+# CSV as a CSV reader reads it: the byte-order mark, the header row, CR LF, quoted fields, and a
+# formula-like name marked with one ' that the reader strips to get the name back.
+mkdir -p csv
+cp good.ai 'csv/a, "quoted".ai'
+cp good.ai '=1+2.ai'
+cp good.ai "'tick.eps"
+cp two.eps csv/two.eps
+"$scan" -r --csv csv '=1+2.ai' "'tick.eps" notes.txt >got-csv 2>got-csv-err
+csv_status=$?
+if python3 - got-csv <<'PY'
+import csv, sys
+raw = open(sys.argv[1], "rb").read()
+assert raw.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+assert raw.count(b"\r\n") == 6 and raw.count(b"\n") == 6, "lines do not all end in CR LF"
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
+assert rows[0] == ["path", "entry", "found", "fileVersion", "creatorVersion", "error", "errorKind"], rows[0]
+def name(field):
+    return field[1:] if field.startswith("'") else field
+want = [
+    ['csv/a, "quoted".ai', "", "true", "Adobe Illustrator(R) 24.0", "24.1.2", "", ""],
+    ["csv/two.eps", "", "true", "Tool 1.0", "", "リストのインデックスが範囲を超えています (2)", "EStringListError"],
+    ["=1+2.ai", "", "true", "Adobe Illustrator(R) 24.0", "24.1.2", "", ""],
+    ["'tick.eps", "", "true", "Adobe Illustrator(R) 24.0", "24.1.2", "", ""],
+    ["notes.txt", "", "false", "", "", ".aiファイル又は.epsファイルをドロップしてください", "ERefused"],
+]
+got = [[name(row[0])] + row[1:] for row in rows[1:]]
+assert got == want, got
+assert rows[3][0] == "'=1+2.ai" and rows[4][0] == "''tick.eps", rows
+PY
+then
+  if [ "$csv_status" -eq 1 ] && [ ! -s got-csv-err ]; then pass "csv read back by a CSV reader"; else fail "csv: status $csv_status"; fi
+else
+  fail "csv read back by a CSV reader"
+fi
 finish

@@ -67,7 +67,7 @@ special_files
 # undoes the escaping of text lines, parses every JSON line, and fails on any byte that could
 # drive a terminal.
 cat >check-output.py <<'EOF'
-import json, os, re, sys
+import base64, json, os, re, sys
 
 def unescape(text):
     """Undoes the text output's escaping; returns bytes (a name's bytes, or UTF-8 text)."""
@@ -88,6 +88,13 @@ def unescape(text):
             out += {"t": b"\t", "n": b"\n", "r": b"\r", "\\": b"\\"}[kind]; i += 2
     return bytes(out)
 
+def is_utf8(raw):
+    try:
+        raw.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
 def unsafe(raw):
     """Whatever in raw output could drive a terminal: bytes that are not UTF-8, controls."""
     text = raw.decode("utf-8", "surrogateescape")
@@ -103,12 +110,12 @@ seen = set()
 for line in out.split(b"\n")[:-1]:
     if mode == "json":
         record = json.loads(line)      # every line is one valid JSON object
-        # Bytes that are not UTF-8 become U+FFFD in JSON, so several names may share a path.
-        match = [n for n in names - seen if n.decode("utf-8", "replace") == record["path"]]
-        if not match:
+        # Bytes that are not UTF-8 become U+FFFD in the path's text; its exact bytes are beside it.
+        exact = record["pathBytes"]
+        path = base64.b64decode(exact, validate=True) if exact is not None else record["path"].encode()
+        if path not in names - seen or (exact is None) != is_utf8(path) or path.decode("utf-8", "replace") != record["path"]:
             problems.append("json line %r" % line)
             continue
-        path = match[0]
         seen.add(path)
         if os.path.exists(path):
             expected = open(path, "rb").read().split(b"\n")[1][11:].decode("utf-8", "replace")
@@ -198,7 +205,7 @@ usage_error_name
 no_header() {
   printf 'no header here' >plain.eps
   expect "a file without a header: 不明 in text, found false and nulls in JSON" 0 \
-    $'plain.eps\t不明\t不明\n{"path":"plain.eps","found":false,"fileVersion":null,"creatorVersion":null,"error":null}\n' "" \
+    $'plain.eps\t不明\t不明\n{"path":"plain.eps","pathBytes":null,"entry":null,"entryBytes":null,"found":false,"fileVersion":null,"creatorVersion":null,"error":null,"errorKind":null}\n' "" \
     bash -c '"$1" plain.eps && "$1" --json plain.eps' _ "$scan"
 }
 no_header

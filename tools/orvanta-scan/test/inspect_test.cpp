@@ -1,5 +1,6 @@
 // Tests of the inspection of real files: the window's texts, refusals and load failures.
 #include "inspect.h"
+#include "report.h"
 #include "scan_test_support.h"
 
 #include <orvanta/boxes.h>
@@ -67,6 +68,33 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"RefusedMissing", "absent.txt", std::nullopt, false, std::nullopt,
                     std::nullopt, std::u16string(kRefusalMessage)}),
     CaseName());
+
+TEST_F(ScanCliTest, EveryErrorHasItsKind) {
+  const std::string big = Write("big.eps", "");
+  fs::resize_file(big, std::uintmax_t{1} << 31);  // sparse: the 2 GiB rule refuses it unread
+  struct Case {
+    std::string path;
+    std::optional<ErrorKind> kind;
+  };
+  const Case cases[] = {
+      {Write("logo.ai", "%!" + kHeader), std::nullopt},
+      {Write("plain.eps", "x"), std::nullopt},
+      {Write("two.eps", kNoLineTwo), ErrorKind::kStringList},
+      {Write("one.ai", kNoLineOne), ErrorKind::kStringList},
+      {"notes.txt", ErrorKind::kRefused},
+      {(dir_ / "gone.ai").native(), ErrorKind::kOpen},
+      {big, ErrorKind::kStream},
+  };
+  for (const Case& c : cases) {
+    const FileResult result = InspectFile(c.path);
+    EXPECT_EQ(result.errorKind, c.kind) << c.path;
+    EXPECT_EQ(result.error.has_value(), c.kind.has_value()) << c.path;
+  }
+  EXPECT_EQ(FolderFailure("art", "Permission denied").errorKind, ErrorKind::kFolder);
+  EXPECT_EQ(ErrorKindName(ErrorKind::kOpen), "EFOpenError");
+  EXPECT_EQ(ErrorKindName(ErrorKind::kRead), "EReadError");
+  EXPECT_EQ(ErrorKindName(ErrorKind::kOutOfMemory), "EOutOfMemory");
+}
 
 TEST_F(ScanCliTest, LoadFailuresCarryTheLibrarysMessages) {
   const std::string missing = (dir_ / "gone.ai").native();

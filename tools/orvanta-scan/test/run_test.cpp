@@ -66,11 +66,20 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
   EXPECT_EQ(json.status, kExitSomeFailed);
   EXPECT_EQ(json.err, "");
   EXPECT_EQ(json.out,
-            "{\"path\":\"notes.txt\",\"found\":false,\"fileVersion\":null,\"creatorVersion\":null,"
-            "\"error\":\".aiファイル又は.epsファイルをドロップしてください\"}\n"
+            "{\"path\":\"notes.txt\",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":false,"
+            "\"fileVersion\":null,\"creatorVersion\":null,"
+            "\"error\":\".aiファイル又は.epsファイルをドロップしてください\",\"errorKind\":\"ERefused\"}\n"
             "{\"path\":" + JsonString(PathFromNative(good)) +
-            ",\"found\":true,\"fileVersion\":\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":"
-            "\"24.1.2\",\"error\":null}\n");
+            ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":true,\"fileVersion\":"
+            "\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":\"24.1.2\",\"error\":null,\"errorKind\":null}\n");
+
+  const RunOutcome csv = RunWith({"--csv", "notes.txt", good, two});
+  EXPECT_EQ(csv.status, kExitSomeFailed);
+  EXPECT_EQ(csv.err, "");
+  EXPECT_EQ(csv.out, "\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n"
+                     "notes.txt,,false,,,.aiファイル又は.epsファイルをドロップしてください,ERefused\r\n" +
+                         Escaped(good) + ",,true,Adobe Illustrator(R) 24.0,24.1.2,,\r\n" + Escaped(two) +
+                         ",,true,Tool 1.0,,リストのインデックスが範囲を超えています (2),EStringListError\r\n");
 }
 
 TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
