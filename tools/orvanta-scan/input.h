@@ -8,7 +8,7 @@
 
 namespace orvanta::scan {
 
-// A read or an open that failed, with the system's reason in the locale's character set.
+// A read or an open that failed, with the system's reason in UTF-8.
 struct InputError {
   std::string reason;
 };

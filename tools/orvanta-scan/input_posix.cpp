@@ -1,22 +1,17 @@
 // Reading a file or standard input on POSIX.
 #include "input.h"
 
+#include "stream_output.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <system_error>
 
 namespace orvanta::scan {
 namespace {
 
-// The system's description of an error, in the user's language, loaded when first needed.
-InputError Failure(int error) {
-  static const bool loaded = std::setlocale(LC_MESSAGES, "") != nullptr;
-  (void)loaded;
-  return {std::error_code(error, std::generic_category()).message()};
-}
+InputError Failure(int error) { return {SystemErrorText(error)}; }
 
 }  // namespace
 

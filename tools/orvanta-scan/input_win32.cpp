@@ -3,6 +3,8 @@
 
 #include "path_text.h"
 
+#include <orvanta/text.h>
+
 #include <windows.h>
 
 #include <string>
@@ -10,19 +12,17 @@
 namespace orvanta::scan {
 namespace {
 
-// The system's description of an error in the user's language, in the ANSI code page, without
-// its closing full stop and line break.
+// The system's description of an error in the user's language, as UTF-8, without its closing
+// full stop and line break.
 InputError Failure(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, error, 0,
-      reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length != 0 ? std::string(text, length) : "error " + std::to_string(error);
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
   ::LocalFree(text);
-  while (!message.empty() && (static_cast<unsigned char>(message.back()) <= ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return {message};
+  while (!message.empty() && (message.back() <= L' ' || message.back() == L'.')) message.pop_back();
+  return {ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()))};
 }
 
 }  // namespace

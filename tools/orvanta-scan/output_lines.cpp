@@ -93,7 +93,7 @@ std::string FolderHintLine(std::string_view folder) {
 std::string ListFailureLine(std::string_view list, std::string_view reason) {
   const std::string shown = list == "-" ? std::string(Translated(messages::kStandardInput)) : Escaped(list);
   return "orvanta-scan: " +
-         messages::Fill(Translated(messages::kListNotRead), {shown, Escaped(DecodeBytes(reason, LocaleCharset()))}) + "\n";
+         messages::Fill(Translated(messages::kListNotRead), {shown, Escaped(DecodeBytes(reason, "UTF-8"))}) + "\n";
 }
 
 std::string CodePageWarning(std::string_view setting) {

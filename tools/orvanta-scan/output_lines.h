@@ -36,7 +36,7 @@ std::string CsvPathField(std::string_view path);
 std::string FolderHintLine(std::string_view folder);
 
 // Returns the standard-error line for a list of paths that cannot be read, with the system's
-// reason in the locale's character set; "-" is standard input.
+// reason in UTF-8; "-" is standard input.
 std::string ListFailureLine(std::string_view list, std::string_view reason);
 
 // Returns the standard-error line for a code-page setting that is not used, escaped.
