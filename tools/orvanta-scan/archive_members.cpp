@@ -117,8 +117,13 @@ class Source {
   }
 
  protected:
+  // On a page boundary: the kernel copies into a block that malloc starts 16 bytes past one
+  // several times slower.
+  struct AlignedFree {
+    void operator()(std::byte* block) const { ::operator delete[](block, std::align_val_t{4096}); }
+  };
   std::exception_ptr failure_;
-  std::unique_ptr<std::byte[]> buffer_ = std::make_unique<std::byte[]>(kBlockSize);
+  std::unique_ptr<std::byte[], AlignedFree> buffer_{new (std::align_val_t{4096}) std::byte[kBlockSize]};
 };
 
 class FileSource final : public Source {
