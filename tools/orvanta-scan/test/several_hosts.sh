@@ -17,16 +17,24 @@ skip() {
   exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "making network namespaces and running sshd needs root"
-for tool in ip parallel ssh ssh-keygen /usr/sbin/sshd; do
+for tool in ip parallel ssh ssh-keygen /usr/sbin/sshd unshare; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps linux-tests)"
 done
+# The whole test runs in a mount and PID namespace of its own, so that even when it is killed
+# outright, where no trap runs, the kernel ends every process it started, and with them its
+# network namespaces, whose names live on a /run/netns of its own, and the folder that holds
+# its keys, a file system in memory that only it sees.
+if [ -z "${SEVERAL_HOSTS_INSIDE:-}" ]; then
+  unshare --mount --pid --fork true 2>/dev/null || skip "cannot make a mount and PID namespace here"
+  exec unshare --mount --pid --fork --kill-child --mount-proc env SEVERAL_HOSTS_INSIDE=1 bash "$0" "$@"
+fi
 
-tag="ovs$$"
+tag=ovs
 switch="${tag}sw"
 client="${tag}c"
 namespaces=()
 hosts_ns=()
-work=$(mktemp -d)
+work=""
 cleanup() {
   set +e
   local ns pids round
@@ -40,11 +48,15 @@ cleanup() {
     sleep 0.3
   done
   for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
-  rm -rf "$work"
+  [ -z "$work" ] || { umount "$work" && rmdir "$work"; }
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+mkdir -p /run/netns
+mount -t tmpfs -o mode=0755 netns /run/netns
+work=$(mktemp -d)
+mount -t tmpfs -o mode=0700 work "$work"
 
 failures=0
 pass() { echo "ok: $1"; }
@@ -70,11 +82,11 @@ ns_add() {
   ip -n "$1" link set lo up
 }
 ns_add "$switch"
-ip -n "$switch" link add br0 type bridge
+ip -n "$switch" link add br0 type bridge || skip "cannot make a bridge here"
 ip -n "$switch" link set br0 up
 # plug NAMESPACE PORT ADDRESS: a veth pair from the bridge to the namespace's eth0.
 plug() {
-  ip -n "$switch" link add "$2" type veth peer name eth0 netns "$1"
+  ip -n "$switch" link add "$2" type veth peer name eth0 netns "$1" || skip "cannot make a veth pair here"
   ip -n "$switch" link set "$2" master br0 up
   ip -n "$1" addr add "$3/24" dev eth0
   ip -n "$1" link set eth0 up
@@ -176,8 +188,9 @@ rm "$archive/部 1/図面 100.ai"
 # One machine's answers over the same list.
 reference="$work/reference"
 "$scan" --files-from "$list" -0 --json >"$reference" || true
-grep -q '"error":"ファイル .*図面 100.ai は開けません' "$reference" ||
-  { echo "FAIL: the reference lacks the removed file's failure"; exit 1; }
+[ "$(wc -l <"$reference")" -eq 6000 ] || { echo "FAIL: one machine gave not one answer per name"; exit 1; }
+grep '図面 100\.ai"' "$reference" | grep -q '"error":"' ||
+  { echo "FAIL: one machine's answers lack the removed file's failure"; exit 1; }
 
 # run_recipe: runs the recipe's run block in the client's namespace, as a user would.
 run_recipe() {
