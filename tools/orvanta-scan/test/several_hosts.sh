@@ -117,6 +117,7 @@ KbdInteractiveAuthentication no
 UsePAM no
 StrictModes no
 PidFile none
+PermitUserRC no
 LogLevel ERROR
 AcceptEnv LANG LC_*
 EOF
@@ -132,11 +133,12 @@ Host *
 EOF
 for i in 1 2 3; do
   # In the namespace's own mount namespace, a /run of its own for sshd's privilege separation.
-  # Each host's sessions find the tool on PATH, and a file that stands for the host's disk.
+  # Each host's sessions find the tool on PATH, and a file that stands for the host's disk. Their
+  # HOME is the test's, so that the shell reads no start-up file of the machine's own user.
   : >"$work/disk$i"
   ip netns exec "${tag}h$i" bash -c 'mount -t tmpfs -o mode=0755 run /run && mkdir -m 0755 /run/sshd &&
-    exec /usr/sbin/sshd -D -f "$1" -E "$2" -o ListenAddress="$3" -o "SetEnv=PATH=$4:/usr/bin:/bin SLOW_READS_DISK=$5"' \
-    _ "$work/sshd_config" "$work/sshd$i.log" "$net.1$i" "$work/bin" "$work/disk$i" &
+    exec /usr/sbin/sshd -D -f "$1" -E "$2" -o ListenAddress="$3" -o "SetEnv=HOME=$6 PATH=$4:/usr/bin:/bin SLOW_READS_DISK=$5"' \
+    _ "$work/sshd_config" "$work/sshd$i.log" "$net.1$i" "$work/bin" "$work/disk$i" "$work/home" &
 done
 # The test's timeouts are short, so that a lost host costs seconds.
 ssh_command="ssh -F $work/ssh_config -o BatchMode=yes -o ConnectTimeout=2 -o ServerAliveInterval=1 -o ServerAliveCountMax=2"
