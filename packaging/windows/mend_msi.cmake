@@ -15,6 +15,10 @@
 #   computes its own; Wine 8 writes 0 as the entry's EstimatedSize whatever the package says);
 # - dialogs (dialogs/*.idt): a progress bar while it installs, and a closing box that says it is
 #   done, was cancelled or failed, where wixl writes no dialog at all;
+# - the programs' folder on the PATH, which wixl cannot write: an environment entry put in the
+#   user's PATH by a component for per-user installs, and in the system's by one for
+#   per-machine installs, each removed again on uninstall (the "-" of its name), and the two
+#   actions that write and remove them;
 # - the times and the package code: the summary gets the release's time, and a package code
 #   drawn from the finished package's bytes, so that the same sources give the same package and
 #   any change gives another code.
@@ -85,6 +89,19 @@ if(mended STREQUAL table)
 endif()
 import(Upgrade "${mended}")
 
+# "=" sets the variable, "-" removes the entry on uninstall, "*" names the system's variable;
+# ";[~]" puts the entry before the value already there (Wine, removing an entry put after,
+# leaves its separator behind).
+import(Environment "Environment\tName\tValue\tComponent_\r\ns72\tl255\tL255\ts72\r\nEnvironment\tEnvironment\r\n\
+UserPath\t=-PATH\t[INSTALLDIR];[~]\tUserPath\r\nMachinePath\t=-*PATH\t[INSTALLDIR];[~]\tMachinePath\r\n")
+execute_process(COMMAND ${MSIBUILD} ${MSI}
+    -q "UPDATE Component SET Condition = 'NOT ALLUSERS=1' WHERE Component = 'UserPath'"
+    -q "UPDATE Component SET Condition = 'ALLUSERS=1' WHERE Component = 'MachinePath'"
+    -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('RemoveEnvironmentStrings', '', 3300)"
+    -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('WriteEnvironmentStrings', '', 5200)"
+  RESULT_VARIABLE status)
+check("${status}" "msibuild (environment)")
+
 file(GLOB dialog_tables ${DIALOGS}/*.idt)
 foreach(dialog_table IN LISTS dialog_tables)
   execute_process(COMMAND ${MSIBUILD} ${MSI} -i ${dialog_table} RESULT_VARIABLE status)
@@ -103,7 +120,8 @@ check("${status}" "msibuild (dialogs)")
 
 # Each check reads the row back: a statement that matched nothing is no error to msibuild.
 foreach(probe IN ITEMS "Shortcut;ファイルを書き出したソフト" "Registry;AI/EPS ファイル" "Property;ARPSIZE\t${kibibytes}"
-                       "LaunchCondition;新しいバージョンの Orvanta" "InstallUISequence;ProgressDlg")
+                       "LaunchCondition;新しいバージョンの Orvanta" "InstallUISequence;ProgressDlg"
+                       "Component;\tALLUSERS=1\t" "Environment;=-*PATH" "InstallExecuteSequence;WriteEnvironmentStrings")
   list(GET probe 0 name)
   list(GET probe 1 text)
   export(${name} rows)

@@ -16,6 +16,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,34 @@ TEST(PackageDefaults, NoTypesDefaultProgramIsSetOrTakenOver) {
   }
 }
 
+// The PATH of a scope as the registry holds it, in entries: the user's, or the system's.
+std::vector<std::wstring> PathEntries(HKEY root) {
+  const wchar_t* key = root == HKEY_CURRENT_USER
+                           ? L"Environment"
+                           : L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+  DWORD bytes = 0;
+  if (RegGetValueW(root, key, L"PATH", kFlags, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
+  std::wstring text(bytes / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(root, key, L"PATH", kFlags, nullptr, text.data(), &bytes) != ERROR_SUCCESS) return {};
+  text.resize(wcslen(text.c_str()));
+  return Split(text);
+}
+
+// orvanta-scan is on the PATH of the scope only, once; a per-machine install keeps the system's
+// own entries.
+TEST(PackagePath, TheProgramsFolderIsOnThePathOfTheScopeOnly) {
+  const std::wstring folder = InstallFolder() + L"\\";
+  const std::vector<std::wstring> own = PathEntries(OwnRoot());
+  EXPECT_EQ(std::count(own.begin(), own.end(), folder), 1) << Utf8(folder) << " in " << own.size() << " entries";
+  const std::vector<std::wstring> other = PathEntries(OtherRoot());
+  EXPECT_EQ(std::count(other.begin(), other.end(), folder), 0);
+  const std::vector<std::wstring> system = PathEntries(HKEY_LOCAL_MACHINE);
+  EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](const std::wstring& entry) {
+    return _wcsicmp(entry.c_str(), L"%SystemRoot%\\system32") == 0 || _wcsicmp(entry.c_str(), L"C:\\windows\\system32") == 0;
+  })) << "the system's PATH lost its own entries";
+}
+
 template <typename Done>
 bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -248,9 +277,28 @@ TEST(PackageOpenWith, RegisteredCommandOpensTheWindowOnTheFile) {
   fs::remove(sample);
 }
 
-// Double-clicked, the package runs with its full interface: after its progress dialog, a box
-// says the installation is done, and its button ends the installer with success. msi_test.sh
-// runs this alone, in place of a silent install.
+// Returns how many pixels the text control's text needs, in its font and wrapped at its width,
+// beyond the height it has; 0 when it fits.
+int OverflowOf(::HWND control) {
+  RECT room{};
+  GetClientRect(control, &room);
+  const std::wstring text = [&] {
+    const std::u16string t = TextOf(control);
+    return std::wstring(reinterpret_cast<const wchar_t*>(t.data()), t.size());
+  }();
+  const ::HDC dc = GetDC(control);
+  const ::HGDIOBJ font = reinterpret_cast<::HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+  const ::HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  RECT needed{0, 0, room.right, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return std::max(0L, needed.bottom - room.bottom);
+}
+
+// Double-clicked, the package runs with its full interface: its progress dialog's heading is
+// seen whole, then a box says the installation is done, and its button ends the installer with
+// success. msi_test.sh runs this alone, in place of a silent install.
 TEST(PackageInterface, FullInterfaceEndsWithTheFinishedBox) {
   const std::wstring line = L"msiexec /i \"" + Env(L"ORVANTA_PACKAGE_MSI") + L"\"";
   Started installer;
@@ -258,7 +306,9 @@ TEST(PackageInterface, FullInterfaceEndsWithTheFinishedBox) {
   struct Box {
     std::u16string texts;
     ::HWND finish = nullptr;
+    ::HWND progressHeading = nullptr;
   } box;
+  std::optional<int> heading_overflow;
   const bool shown = WaitUntil(
       [&] {
         const ::HWND window = FindWindowW(nullptr, L"Orvanta のセットアップ");
@@ -271,15 +321,21 @@ TEST(PackageInterface, FullInterfaceEndsWithTheFinishedBox) {
               const std::u16string text = TextOf(child);
               b.texts += u"[" + text + u"]";
               if (text == u"完了") b.finish = child;
+              if (text.find(u"しばらくお待ちください") != std::u16string::npos) b.progressHeading = child;
               return TRUE;
             },
             reinterpret_cast<LPARAM>(&box));
+        if (box.progressHeading != nullptr) {
+          heading_overflow = std::max(heading_overflow.value_or(0), OverflowOf(box.progressHeading));
+        }
         return box.finish != nullptr && box.texts.find(u"Orvanta のセットアップが完了しました。") != std::u16string::npos;
       },
       std::chrono::seconds(60));
   ASSERT_TRUE(shown) << "no finished box; last seen: " << Utf8(box.texts);
   PostMessageW(box.finish, BM_CLICK, 0, 0);
   EXPECT_EQ(installer.Wait(), 0u);
+  ASSERT_TRUE(heading_overflow.has_value()) << "the progress dialog was not seen";
+  EXPECT_EQ(*heading_overflow, 0) << "pixels of the progress dialog's heading cut off";
 }
 
 std::vector<std::wstring> ProductsNamedOrvanta() {

@@ -34,7 +34,8 @@ const ManualPage kManualPages[] = {
 };
 const std::string kToolReadme = kSource + "/tools/orvanta-scan/README.md";
 const std::string kReadme = kSource + "/README.md";
-const std::string kWindowsReadme = kSource + "/packaging/windows/readme.txt";
+const std::string kWindowsReadmes[] = {kSource + "/packaging/windows/readme-installer.txt",
+                                        kSource + "/packaging/windows/readme-zip.txt"};
 
 std::vector<std::string> Lines(const std::string& file) {
   std::ifstream in(file);
@@ -178,15 +179,17 @@ TEST(DocumentedOptions, EveryUsageLineIsTheHelpsOwn) {
   for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualSynopsis(page), usage) << page.path;
   EXPECT_EQ(ReadmeUsage(kToolReadme), usage) << kToolReadme;
   EXPECT_EQ(ReadmeUsage(kReadme), usage) << kReadme;
-  // The Windows package's readme shows it indented, in each of its languages.
-  int shown = 0;
-  for (const std::string& line : Lines(kWindowsReadme)) {
-    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-    if (!text.starts_with("orvanta-scan [")) continue;
-    ++shown;
-    EXPECT_EQ(text, usage) << kWindowsReadme;
+  // The Windows installer's and zip's readmes show it indented, in each of their languages.
+  for (const std::string& readme : kWindowsReadmes) {
+    int shown = 0;
+    for (const std::string& line : Lines(readme)) {
+      const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+      if (!text.starts_with("orvanta-scan [")) continue;
+      ++shown;
+      EXPECT_EQ(text, usage) << readme;
+    }
+    EXPECT_EQ(shown, 2) << readme;
   }
-  EXPECT_EQ(shown, 2) << kWindowsReadme;
 }
 
 }  // namespace
