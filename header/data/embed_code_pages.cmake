@@ -9,6 +9,7 @@ file(WRITE "${OUTPUT}.new"
   "// Generated from header/data/code-pages.bin by embed_code_pages.cmake; do not edit.\n"
   "#include <cstddef>\n\nnamespace orvanta {\n"
   "extern const unsigned char kCodePageTables[${size}];\n"
-  "extern const std::size_t kCodePageTablesSize = ${size};\n"
+  "extern const std::size_t kCodePageTablesSize;\n"
+  "const std::size_t kCodePageTablesSize = ${size};\n"
   "alignas(2) const unsigned char kCodePageTables[${size}] = {\n${bytes}};\n}  // namespace orvanta\n")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")
