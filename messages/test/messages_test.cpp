@@ -27,8 +27,11 @@ const CatalogCase kCatalogCases[] = {
      "ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)"},
     {"ErrorNotShown", "could not show an error", "エラーを表示できません"},
     {"Pattern", "Usage: %1", "使い方: %1"},
-    {"Lines", "with -r, inspect N files at a time (default: one per\nprocessor); the output keeps the same order",
-     "-r とともに、N 個のファイルを同時に調べます (既定は\nプロセッサー一つにつき一つ)。出力の順は変わりません"},
+    {"Lines",
+     "In text output and on standard error, names and texts are escaped so that they\n"
+     "read back exactly and cannot drive the terminal:",
+     "テキスト出力と標準エラー出力では、名前と文言を、そのまま読み戻せて端末を\n"
+     "操作できない形にエスケープします:"},
 };
 
 class InJapanese : public testing::TestWithParam<CatalogCase> {};

@@ -35,7 +35,9 @@ FileResult InspectFile(const FileToInspect& file, Reading reading) {
   FileResult result;
   result.path = file.path;
   const std::u16string path = PathText(file.path);
-  if (!IsCandidateFile(path)) {
+  // A name that leads nowhere (a mistyped folder given to -r, say) gets the open failure, which
+  // says so, rather than a refusal of its name.
+  if (!IsCandidateFile(path) && !NamesNothing(file.path)) {
     result.error = std::u16string(kRefusalMessage);
     result.errorKind = ErrorKind::kRefused;
     return result;

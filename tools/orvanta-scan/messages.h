@@ -63,6 +63,9 @@ inline constexpr const char* kStandardInput = ToTranslate("standard input");
 // The progress line of a folder walk: %1 files done, %2 found by the walk so far, %3 per second.
 inline constexpr const char* kProgress = ToTranslate("%1 files done, %2 found so far");
 inline constexpr const char* kProgressWithRate = ToTranslate("%1 files done, %2 found so far, %3/s");
+// The same with one file done.
+inline constexpr const char* kProgressOne = ToTranslate("%1 file done, %2 found so far");
+inline constexpr const char* kProgressOneWithRate = ToTranslate("%1 file done, %2 found so far, %3/s");
 
 // The line after the refusal of a folder given without -r; %1 is the folder's shown form.
 inline constexpr const char* kFolderNeedsRecursive =

@@ -61,9 +61,9 @@ void ProgressLine::Done() {
   const std::string found = std::to_string(found_.load(std::memory_order_relaxed));
   const std::string text =
       seconds >= 0.5
-          ? messages::Fill(Translated(messages::kProgressWithRate),
+          ? messages::Fill(Translated(done_ == 1 ? messages::kProgressOneWithRate : messages::kProgressWithRate),
                            {done, found, std::to_string(static_cast<long long>(static_cast<double>(done_) / seconds))})
-          : messages::Fill(Translated(messages::kProgress), {done, found});
+          : messages::Fill(Translated(done_ == 1 ? messages::kProgressOne : messages::kProgress), {done, found});
   // The last column is left free: a character written there makes some terminals wrap.
   const int columns = terminal_->Columns();
   const std::string_view shown =

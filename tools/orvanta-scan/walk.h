@@ -17,6 +17,9 @@ namespace orvanta::scan {
 // Returns whether the path, given as bytes, names a folder (following links).
 bool IsFolder(const std::string& path);
 
+// Returns whether the path, given as bytes, names nothing at all: no file, folder or link.
+bool NamesNothing(const std::string& path);
+
 // Calls `visit` with each entry below a folder that the file-name rule accepts, depth first,
 // in byte order of the names; calls `failed` with a folder that cannot be read and the reason
 // (UTF-8, in the user's language). Links to folders are not followed, nor anything put in a

@@ -124,6 +124,11 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool NamesNothing(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Reading reading) {
   const bool whole = reading == Reading::kWholeFile;
   if (!file.folder) return whole ? ScanHeader(path) : ScanHeaderFast(path);

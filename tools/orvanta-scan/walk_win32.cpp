@@ -184,6 +184,14 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool NamesNothing(const std::string& path) {
+  const std::optional<std::wstring> literal = walk_system::Literal(walk_system::Wide(path));
+  if (!literal) return false;
+  if (::GetFileAttributesW(literal->c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 HeaderInfo ScanFound(const FileToInspect& file, std::u16string_view path, Reading reading) {
   // Reached by its path: a file's full path is its literal form, read as the library reads it.
   (void)file;

@@ -93,7 +93,7 @@ if command -v script >/dev/null; then
     shown=$(<tty-shown)
     local ok=1
     if [ "$want" = shown ]; then
-      [[ "$shown" == *'1 files done, '*' found so far'$'\e[K'* && "$shown" == *$'\r\e[K' ]] || ok=0
+      [[ "$shown" == *'1 file done, '*' found so far'$'\e[K'* && "$shown" == *$'\r\e[K' ]] || ok=0
     else
       [[ "$shown" != *$'\e[K'* ]] || ok=0
     fi

@@ -62,10 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingLineMessage(1)},
         InspectCase{"NoLineTwo", "two.eps", kNoLineTwo, true, u"Tool 1.0", std::nullopt,
                     MissingLineMessage(2)},
-        // The rule decides before the file is touched: a refused name is never opened.
+        // The rule decides before the file is read: a refused name is never opened.
         InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kHeader, false, std::nullopt,
-                    std::nullopt, std::u16string(kRefusalMessage)},
-        InspectCase{"RefusedMissing", "absent.txt", std::nullopt, false, std::nullopt,
                     std::nullopt, std::u16string(kRefusalMessage)}),
     CaseName());
 
@@ -81,7 +79,8 @@ TEST_F(ScanCliTest, EveryErrorHasItsKind) {
       {Write("plain.eps", "x"), std::nullopt},
       {Write("two.eps", kNoLineTwo), ErrorKind::kStringList},
       {Write("one.ai", kNoLineOne), ErrorKind::kStringList},
-      {"notes.txt", ErrorKind::kRefused},
+      {Write("notes.txt", "text"), ErrorKind::kRefused},
+      {(dir_ / "mistyped-folder").native(), ErrorKind::kOpen},
       {(dir_ / "gone.ai").native(), ErrorKind::kOpen},
       {big, ErrorKind::kStream},
   };
@@ -97,13 +96,17 @@ TEST_F(ScanCliTest, EveryErrorHasItsKind) {
 }
 
 TEST_F(ScanCliTest, LoadFailuresCarryTheLibrarysMessages) {
-  const std::string missing = (dir_ / "gone.ai").native();
-  const FileResult result = InspectFile(missing);
-  EXPECT_FALSE(result.found);
-  EXPECT_FALSE(result.fileVersion);
-  ASSERT_TRUE(result.error);
-  EXPECT_EQ(*result.error,
-            u"ファイル " + PathFromNative(missing) + u" は開けません。 No such file or directory ");
+  // A name that leads nowhere is told so, whatever its ending: a mistyped folder, a missing file.
+  for (const char* name : {"gone.ai", "absent.txt", "mistyped-folder", "no/such/folder"}) {
+    const std::string missing = (dir_ / name).native();
+    const FileResult result = InspectFile(missing);
+    EXPECT_FALSE(result.found) << name;
+    EXPECT_FALSE(result.fileVersion) << name;
+    ASSERT_TRUE(result.error) << name;
+    EXPECT_EQ(*result.error,
+              u"ファイル " + PathFromNative(missing) + u" は開けません。 No such file or directory ")
+        << name;
+  }
 
   fs::create_directory(dir_ / "folder.eps");
   const FileResult folder = InspectFile((dir_ / "folder.eps").native());

@@ -50,10 +50,10 @@ TEST(ProgressLine, FitsTheTerminalAsItIsAtEachDraw) {
   ProgressLine line(&terminal);
   for (int i = 0; i < 123; ++i) line.Found();
   line.Done();
-  EXPECT_EQ(err.text, "\r1 files done, 123 found \x1b[K");  // 24 columns, the last left free
+  EXPECT_EQ(err.text, "\r1 file done, 123 found s\x1b[K");  // 24 columns, the last left free
   EXPECT_TRUE(terminal.shown);
   line.Clear();
-  EXPECT_EQ(err.text, "\r1 files done, 123 found \x1b[K\r\x1b[K");
+  EXPECT_EQ(err.text, "\r1 file done, 123 found s\x1b[K\r\x1b[K");
   EXPECT_FALSE(terminal.shown);
 
   // Narrower, then wider: a cleared line is drawn again at once, at the width of the moment.

@@ -270,7 +270,7 @@ def main():
                 else:
                     reader.read()
             status = run.finish()
-            check(f"standard output a pipe {name}: no progress line drawn", b"files done" not in run.raw,
+            check(f"standard output a pipe {name}: no progress line drawn", b"found so far" not in run.raw,
                   f"the terminal got {run.raw[:200]!r}")
             check(f"standard output a pipe {name}: exit status",
                   status in ((1, -signal.SIGPIPE) if keep else (1,)), f"got {status}")
@@ -279,7 +279,7 @@ def main():
         status = run.finish()
         expected_screen = Screen(80)
         expected_screen.feed(FAILURE.replace("\n", "\r\n").encode())
-        check("TERM=dumb: the line is drawn", b"files done" in run.raw, f"the terminal got {run.raw[:200]!r}")
+        check("TERM=dumb: the line is drawn", b"found so far" in run.raw, f"the terminal got {run.raw[:200]!r}")
         check("TERM=dumb: no escape sequence", b"\x1b" not in run.raw, f"the terminal got {run.raw[:300]!r}")
         check("TERM=dumb: nothing left of the line", run.screen.lines() == expected_screen.lines(),
               f"the screen shows {run.screen.lines()}")

@@ -56,28 +56,30 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
   EXPECT_EQ(all.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
   EXPECT_EQ(all.err, "");
 
-  const RunOutcome mixed = RunWith({"notes.txt", good, two, plain});
+  const std::string notes = Write("notes.txt", "text");
+  const RunOutcome mixed = RunWith({notes, good, two, plain});
   EXPECT_EQ(mixed.status, kExitSomeFailed);
   EXPECT_EQ(mixed.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
-  EXPECT_EQ(mixed.err, "notes.txt: .aiファイル又は.epsファイルをドロップしてください\n" + two +
+  EXPECT_EQ(mixed.err, notes + ": .aiファイル又は.epsファイルをドロップしてください\n" + two +
                            ": リストのインデックスが範囲を超えています (2)\n");
 
-  const RunOutcome json = RunWith({"--json", "notes.txt", good});
+  const RunOutcome json = RunWith({"--json", notes, good});
   EXPECT_EQ(json.status, kExitSomeFailed);
   EXPECT_EQ(json.err, "");
   EXPECT_EQ(json.out,
-            "{\"path\":\"notes.txt\",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":false,"
+            "{\"path\":" + JsonString(PathFromNative(notes)) +
+            ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":false,"
             "\"fileVersion\":null,\"creatorVersion\":null,"
             "\"error\":\".aiファイル又は.epsファイルをドロップしてください\",\"errorKind\":\"ERefused\"}\n"
             "{\"path\":" + JsonString(PathFromNative(good)) +
             ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":true,\"fileVersion\":"
             "\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":\"24.1.2\",\"error\":null,\"errorKind\":null}\n");
 
-  const RunOutcome csv = RunWith({"--csv", "notes.txt", good, two});
+  const RunOutcome csv = RunWith({"--csv", notes, good, two});
   EXPECT_EQ(csv.status, kExitSomeFailed);
   EXPECT_EQ(csv.err, "");
-  EXPECT_EQ(csv.out, "\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n"
-                     "notes.txt,,false,,,.aiファイル又は.epsファイルをドロップしてください,ERefused\r\n" +
+  EXPECT_EQ(csv.out, "\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n" +
+                     Escaped(notes) + ",,false,,,.aiファイル又は.epsファイルをドロップしてください,ERefused\r\n" +
                          Escaped(good) + ",,true,Adobe Illustrator(R) 24.0,24.1.2,,\r\n" + Escaped(two) +
                          ",,true,Tool 1.0,,リストのインデックスが範囲を超えています (2),EStringListError\r\n");
 }
@@ -196,9 +198,9 @@ TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
     EXPECT_EQ(out.text, RunWith({"-r", folder}).out);
     // The first file draws the line at once (the walk may have found more by then); a failure
     // clears it first, and so does the end.
-    EXPECT_TRUE(err.text.starts_with("\r1 files done, ")) << jobs;
+    EXPECT_TRUE(err.text.starts_with("\r1 file done, ")) << jobs;
     if (jobs == 1) {
-      EXPECT_TRUE(err.text.starts_with("\r1 files done, 1 found so far\x1b[K"));
+      EXPECT_TRUE(err.text.starts_with("\r1 file done, 1 found so far\x1b[K"));
     }
     EXPECT_NE(err.text.find("\x1b[K\r\x1b[K" + failure), std::string::npos) << jobs;
     EXPECT_TRUE(err.text.ends_with("\r\x1b[K")) << jobs;
@@ -262,7 +264,7 @@ TEST_F(ScanCliTest, ProgressLineMakesWayOnlyForWhatShowsOnItsTerminal) {
     EXPECT_EQ(scan::Run(options, out, err, &terminal), kExitInspected);
     const auto tenths = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(100);
     std::size_t draws = 0;
-    for (std::size_t at = err.text.find("files done"); at != std::string::npos; at = err.text.find("files done", at + 1)) {
+    for (std::size_t at = err.text.find("found so far"); at != std::string::npos; at = err.text.find("found so far", at + 1)) {
       ++draws;
     }
     if (shares) {
