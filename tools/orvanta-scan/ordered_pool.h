@@ -2,6 +2,7 @@
 // submitted.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -77,9 +78,10 @@ class PoolSequence {
 
 // Runs jobs on up to `threads` threads and writes the records each job yields, one job's after
 // another's, in the order the jobs were submitted, on the submitting thread, one at a time. At
-// most kJobsPerThread jobs per thread are in flight (submitted and not yet written), so memory
-// does not grow with the number of jobs; Submit waits for room, and writes what is done while it
-// waits. A thread the system refuses is not fatal: the pool goes on with those it has, and with
+// most kJobsPerThread jobs per thread are in flight (submitted and not yet written), or the number
+// given, so memory does not grow with the number of jobs; Submit waits for room, and writes what
+// is done while it waits. A job is destroyed as soon as it has run, so what it holds (an open
+// folder) is held no longer than that. A thread the system refuses is not fatal: the pool goes on with those it has, and with
 // none the submitting thread runs each job itself as it is submitted.
 template <typename Job, typename Record>
 class OrderedPool final : public PoolSequence {
@@ -92,11 +94,12 @@ class OrderedPool final : public PoolSequence {
   // Writes one record, on the submitting thread.
   using WriteRecord = std::function<void(Record&)>;
 
-  OrderedPool(unsigned threads, RunJob run, WriteRecord write, ThreadStarter start = {})
-      : PoolSequence(threads, std::size_t{threads} * kJobsPerThread, std::move(start)),
+  // `inFlight`: the jobs in flight at most, at least one; 0 for kJobsPerThread per thread.
+  OrderedPool(unsigned threads, RunJob run, WriteRecord write, ThreadStarter start = {}, std::size_t inFlight = 0)
+      : PoolSequence(threads, InFlight(threads, inFlight), std::move(start)),
         run_(std::move(run)),
         write_(std::move(write)),
-        slots_(std::size_t{threads} * kJobsPerThread) {
+        slots_(InFlight(threads, inFlight)) {
     for (Slot& slot : slots_) slot.records.reserve(1);  // a job of one record takes no memory
   }
   ~OrderedPool() { Drain(); }
@@ -124,9 +127,15 @@ class OrderedPool final : public PoolSequence {
     std::vector<Record> records;
   };
 
+  static std::size_t InFlight(unsigned threads, std::size_t asked) {
+    return std::max<std::size_t>(1, asked != 0 ? asked : std::size_t{threads} * kJobsPerThread);
+  }
+
   void RunSlot(std::size_t index) override {
     Slot& slot = slots_[index];
-    if (slot.job) run_(*slot.job, slot.records);
+    if (!slot.job) return;
+    run_(*slot.job, slot.records);
+    slot.job.reset();
   }
 
   void WriteSlot(std::size_t index) override {

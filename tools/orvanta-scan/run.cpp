@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include "archive_members.h"
+#include "descriptors.h"
 #include "exit_codes.h"
 #include "inspect.h"
 #include "input.h"
@@ -11,6 +12,7 @@
 #include "path_text.h"
 #include "report.h"
 #include "walk.h"
+#include "walk_system.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>
@@ -131,8 +133,13 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
 // Walks the folders and inspects their files on `jobs` threads; the threads only inspect, and
 // every report is made one at a time, in the walk's order.
 void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
-  OrderedPool<FileToInspect, Outcome> pool(
-      jobs,
+  using Pool = OrderedPool<FileToInspect, Outcome>;
+  // However many threads are asked for and however slow the reads, the run stays within the
+  // descriptors it may open: every file in flight may keep its folder open.
+  const PoolSize size =
+      PoolSizeWithin(jobs, Pool::kJobsPerThread, DescriptorsLeft(), walk_system::FoldersKeptOpen());
+  Pool pool(
+      size.threads,
       [&](FileToInspect& file, std::vector<Outcome>& outcomes) {
         Outcome outcome;
         if (!Attempt(reporter, file.path, outcome.shown, [&] {
@@ -149,7 +156,8 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
         } else {
           reporter.ReportNoMemory(outcome.shown);
         }
-      });
+      },
+      {}, size.inFlight);
   auto queue = [&](FileToInspect file) {
     reporter.Found();
     pool.Submit(std::move(file));

@@ -1,6 +1,7 @@
 // Tests of the whole run: reports in order, folders, jobs, the progress line, a broken output.
 #include "exit_codes.h"
 #include "run.h"
+#include "descriptors.h"
 #include "escape.h"
 #include "scan_test_support.h"
 
@@ -12,12 +13,18 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +188,66 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   EXPECT_EQ(good.status, kExitInspected);
   EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 40);
   EXPECT_EQ(good.err, "");
+}
+
+TEST(PoolSizeWithin, TakesFewerFilesInFlightThenFewerThreadsAsDescriptorsRunShort) {
+  struct Case {
+    unsigned jobs;
+    std::optional<std::size_t> left;
+    unsigned threads;
+    std::size_t inFlight;
+  };
+  // 32 folders for the walk and 12 more kept aside; each thread takes two and a file in flight one.
+  for (const Case c : {
+           Case{200, std::nullopt, 200, 1600},  // no limit: as asked
+           Case{15, 1000, 15, 120},             // room enough
+           Case{200, 1020, 200, 576},           // fewer files in flight, every thread
+           Case{200, 128, 28, 28},              // fewer threads too
+           Case{8, 45, 1, 1},                   // room for one and no more
+           Case{8, 0, 1, 1},                    // none: one thread, one file, the least there is
+       }) {
+    const PoolSize size = PoolSizeWithin(c.jobs, 8, c.left, 32);
+    EXPECT_EQ(size.threads, c.threads) << c.jobs << " jobs, " << c.left.value_or(0) << " left";
+    EXPECT_EQ(size.inFlight, c.inFlight) << c.jobs << " jobs, " << c.left.value_or(0) << " left";
+  }
+}
+
+ssize_t SlowRead(int fd, void* buffer, std::size_t size) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a file server far away
+  return ::read(fd, buffer, size);
+}
+
+TEST_F(ScanCliTest, RunStaysWithinItsDescriptorsAtAnyJobsAndReadSpeed) {
+  // Many folders of a few files each: with slow reads the walk runs far ahead of the threads,
+  // and every file in flight may keep its folder open.
+  constexpr int kFolders = 150, kFilesEach = 3;
+  for (int f = 0; f < kFolders; ++f) {
+    for (int i = 0; i < kFilesEach; ++i) {
+      Write("tree/" + std::to_string(f) + "/" + std::to_string(i) + ".ai", "%!" + kHeader);
+    }
+  }
+  const std::string tree = (dir_ / "tree").native();
+  for (const char* jobs : {"64", "200"}) {
+    // In a child process, whose limit and read seam are its own.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit low{128, 128};
+      ::setrlimit(RLIMIT_NOFILE, &low);
+      os::Calls().read = SlowRead;
+      const RunOutcome run = RunWith({"-q", "-r", "-j", jobs, tree});
+      const long lines = std::count(run.out.begin(), run.out.end(), '\n');
+      if (run.status != kExitInspected || lines != kFolders * kFilesEach || !run.err.empty()) {
+        std::fprintf(stderr, "-j %s: status %d, %ld lines of %d, errors:\n%.2000s\n", jobs, run.status, lines,
+                     kFolders * kFilesEach, run.err.c_str());
+        std::_Exit(1);
+      }
+      std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "-j " << jobs << ", status " << status;
+  }
 }
 
 TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
