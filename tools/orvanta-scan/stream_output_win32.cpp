@@ -33,6 +33,8 @@ StreamOutput::StreamOutput(std::FILE* stream) : stream_(stream) {
   if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) console_ = handle;
 }
 
+StreamOutput::~StreamOutput() = default;
+
 void StreamOutput::Failed(int error) {
   if (!failed_) error_ = error;
   failed_ = true;
