@@ -89,6 +89,43 @@ inline std::u16string DecodeWithSystem(const std::uint8_t* data, std::size_t n, 
   return text;
 }
 
+// Decodes with the recorded table of Windows' decoding (header/data/README.md gives its format),
+// read here from the file itself, not through the library's compiled-in copy.
+inline std::u16string DecodeWithTable(const std::uint8_t* data, std::size_t n, unsigned code_page) {
+  static const std::vector<std::uint16_t> units = [] {
+    std::FILE* file = std::fopen(ORVANTA_CODE_PAGE_TABLE, "rb");
+    if (file == nullptr) std::abort();
+    std::vector<std::uint16_t> read;
+    for (int low; (low = std::fgetc(file)) != EOF;) {
+      const int high = std::fgetc(file);
+      if (high == EOF) std::abort();
+      read.push_back(static_cast<std::uint16_t>(low | (high << 8)));
+    }
+    std::fclose(file);
+    return read;
+  }();
+  std::size_t at = 0;
+  while (at < units.size() && units[at] != code_page) at += 2 + 256 + units[at + 1] * 257u;
+  if (at >= units.size()) std::abort();
+  const std::size_t singles = at + 2;
+  const std::size_t leads = singles + 256;
+  const std::size_t lead_count = units[at + 1];
+  std::u16string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::optional<std::size_t> row;
+    for (std::size_t r = 0; r < lead_count; ++r) {
+      if (units[leads + r * 257] == data[i]) row = leads + r * 257 + 1;
+    }
+    if (row && i + 1 < n && data[i + 1] != 0) {
+      text += static_cast<char16_t>(units[*row + data[i + 1]]);
+      ++i;
+    } else {
+      text += static_cast<char16_t>(units[singles + data[i]]);
+    }
+  }
+  return text;
+}
+
 // Cuts a text's first `prefix` code units off, leaving the empty text when the line is shorter.
 inline std::u16string Without(const std::u16string& line, std::size_t prefix) {
   std::u16string rest;

@@ -34,8 +34,12 @@ HeaderInfo ReferenceWithLibraryDecoding(const std::uint8_t* block, std::size_t n
   const std::size_t cut = reference::BeforeZero(block, n);
   const std::u16string text =
       DecodeBytes(std::string_view(reinterpret_cast<const char*>(block), cut), charset);
-  // The same text as the system's converter gives when it writes UTF-16 itself.
-  Expect(text == reference::DecodeWithSystem(block, cut, charset.c_str()), "decoding");
+  // Code page 932 decodes as Windows does, by the recorded table; the others as the system's
+  // converter gives it when it writes UTF-16 itself.
+  const std::u16string expected = charset == "CP932"
+                                      ? reference::DecodeWithTable(block, cut, 932)
+                                      : reference::DecodeWithSystem(block, cut, charset.c_str());
+  Expect(text == expected, "decoding");
   // Every character set in use is a superset of ASCII: pure ASCII decodes unit for unit.
   bool ascii = true;
   for (std::size_t i = 0; i < cut; ++i) ascii = ascii && block[i] < 0x80;
