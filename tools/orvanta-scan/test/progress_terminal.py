@@ -14,6 +14,7 @@ import codecs
 import fcntl
 import os
 import select
+import socket
 import signal
 import struct
 import subprocess
@@ -274,6 +275,20 @@ def main():
                   f"the terminal got {run.raw[:200]!r}")
             check(f"standard output a pipe {name}: exit status",
                   status in ((1, -signal.SIGPIPE) if keep else (1,)), f"got {status}")
+        # A socket is a pipe's like; /dev/null, as a file, keeps the line.
+        here, there = socket.socketpair()
+        run = Run(["-r", "-j", "1", "art"], 80, out=there.fileno())
+        there.close()
+        while here.recv(65536):
+            pass
+        run.finish()
+        here.close()
+        check("standard output a socket: no progress line drawn", b"found so far" not in run.raw,
+              f"the terminal got {run.raw[:200]!r}")
+        run = Run(["-r", "-j", "1", "art"], 80, out_path="/dev/null")
+        run.finish()
+        check("standard output /dev/null: the line is drawn", b"found so far" in run.raw,
+              f"the terminal got {run.raw[:200]!r}")
         # A terminal that takes no escape sequences: the line is drawn and cleared with spaces.
         run = Run(["-r", "-j", "1", "art"], 80, env={"TERM": "dumb"})
         status = run.finish()
