@@ -195,10 +195,53 @@ function headerFiles() {
   ];
 }
 
+// Times, in turns, `rounds` times each: the page on the file (chosen), the file's bytes read by
+// the browser alone without the page's code, and orvanta-scan as a whole process; the medians, in
+// seconds, all with the file in the page cache. Figures to read, never asserted.
+async function measure(page, path, rounds) {
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const times = { page: [], read: [], scan: [] };
+  const inputHandle = await page.evaluateHandle(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    document.body.append(input);
+    return input;
+  });
+  await inputHandle.uploadFile(path);
+  for (let round = 0; round < rounds; ++round) {
+    await choose(page, [path]);
+    times.page.push(Number(await page.$eval('body', (b) => b.dataset.scanMilliseconds)) / 1000);
+    times.read.push(await page.evaluate(async (input) => {
+      const started = performance.now();
+      const reader = input.files[0].stream().getReader();
+      while (!(await reader.read()).done);
+      return (performance.now() - started) / 1000;
+    }, inputHandle));
+    const started = process.hrtime.bigint();
+    execFileSync(scanPath, ['--json', path]);
+    times.scan.push(Number(process.hrtime.bigint() - started) / 1e9);
+  }
+  await page.evaluate((input) => input.remove(), inputHandle);
+  return { page: median(times.page), read: median(times.read), scan: median(times.scan) };
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cases.
 
 const cases = {
+  // For scripts/bench, not CTest: the page, the browser's own read and orvanta-scan on --file, in
+  // turns; prints the three medians in seconds on one line.
+  async bench() {
+    const browser = await launch();
+    try {
+      const page = await openPage(browser);
+      const { page: pageSeconds, read, scan } = await measure(page, option('file'), Number(options.rounds || 5));
+      console.log([pageSeconds, read, scan].map((seconds) => seconds.toFixed(3)).join(" "));
+    } finally {
+      await browser.close();
+    }
+  },
+
   // Each file dropped, and each chosen, shows what orvanta-scan says of it, as the window shows it.
   async samples() {
     const files = headerFiles();
@@ -291,30 +334,10 @@ const cases = {
       assert.ok(memoryAfter <= 8 * 1024 * 1024, `the module holds ${memoryAfter} bytes`);
       console.log(`module memory: ${memoryBefore} bytes before the 1 GiB file, ${memoryAfter} after`);
 
-      // The file's bytes through the browser alone, without the page, and orvanta-scan on the same
-      // file, both with it in the page cache as the page had it: figures to read, not to assert.
-      const inputHandle = await page.evaluateHandle(() => {
-        const input = document.createElement('input');
-        input.type = 'file';
-        document.body.append(input);
-        return input;
-      });
-      await inputHandle.uploadFile(big);
-      const readSeconds = await page.evaluate(async (input) => {
-        const started = performance.now();
-        const reader = input.files[0].stream().getReader();
-        while (!(await reader.read()).done);
-        input.remove();
-        return (performance.now() - started) / 1000;
-      }, inputHandle);
-      const scanSeconds = Math.min(...[0, 1, 2].map(() => {
-        const started = process.hrtime.bigint();
-        execFileSync(scanPath, ['--json', big]);
-        return Number(process.hrtime.bigint() - started) / 1e9;
-      }));
-      console.log(`1 GiB: the page ${pageSeconds.toFixed(3)} s, the browser's own read ${readSeconds.toFixed(3)} s, ` +
-        `orvanta-scan ${scanSeconds.toFixed(3)} s; page / orvanta-scan ${(pageSeconds / scanSeconds).toFixed(2)} ` +
-        `(goal 3), page / the browser's read ${(pageSeconds / readSeconds).toFixed(2)}`);
+      const timing = await measure(page, big, 1);
+      console.log(`1 GiB: the page ${pageSeconds.toFixed(3)} s, the browser's own read ${timing.read.toFixed(3)} s, ` +
+        `orvanta-scan ${timing.scan.toFixed(3)} s; page / orvanta-scan ${(pageSeconds / timing.scan).toFixed(2)} ` +
+        `(goal 3), page / the browser's read ${(pageSeconds / timing.read).toFixed(2)}`);
 
       const refused = await choose(page, [huge]);
       assert.equal(refused.message, kTooLarge);
@@ -553,4 +576,4 @@ if (!cases[name]) {
   process.exit(2);
 }
 await cases[name]();
-console.log(`${name}: passed`);
+if (name !== 'bench') console.log(`${name}: passed`);
