@@ -42,6 +42,8 @@ void StreamScan::Take(std::span<const std::byte> piece) {
   taken_ += piece.size();
 }
 
+bool StreamScan::TooLarge() const { return taken_ >= kLargestFileSize; }
+
 bool StreamScan::Complete() const { return search_->Complete(); }
 
 HeaderInfo StreamScan::Finish() {
@@ -51,6 +53,8 @@ HeaderInfo StreamScan::Finish() {
   }
   return OutOfMemoryAsEOutOfMemory([&] { return HeaderFromSearch(*search_, AnsiCodePage()); });
 }
+
+EReadError ReadFailure() { return EReadError(std::u16string(os::kReadErrorText)); }
 
 }  // namespace orvanta
 

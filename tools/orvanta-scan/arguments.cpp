@@ -197,6 +197,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   if (!parsed.usageError && !options.help && !options.version && options.paths.empty() && !options.filesFrom) {
     parsed.usageError = messages::UsageError(Translated(messages::kNoPath));
   }
+  const auto standard_inputs = std::count(options.paths.begin(), options.paths.end(), "-") +
+                               (options.filesFrom == "-" ? 1 : 0);
+  if (!parsed.usageError && standard_inputs > 1) {
+    parsed.usageError = messages::UsageError(Translated(messages::kStandardInputOnce));
+  }
   if (!parsed.usageError && options.json && options.csv) {
     parsed.usageError = messages::UsageError(Translated(messages::kJsonOrCsv));
   }
@@ -213,6 +218,8 @@ std::string HelpText() {
   }
   help += '\n';
   help += Translated(messages::kHelpOutput);
+  help += '\n';
+  help += Translated(messages::kHelpStandardInput);
   help += '\n';
   help += Translated(messages::kHelpEscaping);
   help += '\n';

@@ -1,14 +1,17 @@
 // One file through the file-name rule and the header scan, as the window takes it.
 #include "inspect.h"
 
+#include "input.h"
 #include "path_text.h"
 #include "walk.h"
 
 #include <orvanta/boxes.h>
 #include <orvanta/header.h>
+#include <orvanta/stream_scan.h>
 #include <orvanta/text.h>
 
 #include <new>
+#include <vector>
 
 namespace orvanta::scan {
 
@@ -31,9 +34,52 @@ void SetOutcome(FileResult& result, const HeaderInfo& info) {
   if (result.error) result.errorKind = ErrorKind::kStringList;
 }
 
+namespace {
+
+// The piece standard input is read in, as a file is.
+constexpr std::size_t kStandardInputPiece = std::size_t{1} << 18;
+
+// Standard input through the search of bytes whose number is known only at their end; it stops
+// at 2 GiB, where the outcome is known to be the refusal of a file that large.
+HeaderInfo ScanStandardInput() {
+  StreamScan scan(std::nullopt);
+  std::vector<std::byte> buffer(kStandardInputPiece);
+  InputFile input("-");
+  try {
+    while (!scan.TooLarge()) {
+      const std::size_t got = input.Read(buffer.data(), buffer.size());
+      if (got == 0) break;
+      scan.Take({buffer.data(), got});
+    }
+  } catch (const InputError&) {
+    throw ReadFailure();
+  }
+  return scan.Finish();
+}
+
+// Fills the result with the scan's outcome, or its failure.
+template <typename Scan>
+void SetScanned(FileResult& result, Scan&& scan) {
+  try {
+    SetOutcome(result, scan());
+  } catch (const Exception& e) {
+    result.error = e.Message();
+    result.errorKind = KindOf(e);
+  } catch (const std::bad_alloc&) {
+    result.error = EOutOfMemory().Message();
+    result.errorKind = ErrorKind::kOutOfMemory;
+  }
+}
+
+}  // namespace
+
 FileResult InspectFile(const FileToInspect& file, Reading reading) {
   FileResult result;
   result.path = file.path;
+  if (file.standardInput) {
+    SetScanned(result, [] { return ScanStandardInput(); });
+    return result;
+  }
   const std::u16string path = PathText(file.path);
   // A name that leads nowhere (a mistyped folder given to -r, say) gets the open failure, which
   // says so, rather than a refusal of its name.
@@ -42,15 +88,7 @@ FileResult InspectFile(const FileToInspect& file, Reading reading) {
     result.errorKind = ErrorKind::kRefused;
     return result;
   }
-  try {
-    SetOutcome(result, ScanFound(file, path, reading));
-  } catch (const Exception& e) {
-    result.error = e.Message();
-    result.errorKind = KindOf(e);
-  } catch (const std::bad_alloc&) {
-    result.error = EOutOfMemory().Message();
-    result.errorKind = ErrorKind::kOutOfMemory;
-  }
+  SetScanned(result, [&] { return ScanFound(file, path, reading); });
   return result;
 }
 

@@ -21,9 +21,17 @@ struct FileToInspect {
   FileToInspect(std::string nativePath, std::shared_ptr<const OpenFolder> in, std::string nameIn)
       : path(std::move(nativePath)), folder(std::move(in)), name(std::move(nameIn)) {}
 
+  // Standard input, read as one file: "-" on the command line.
+  static FileToInspect StandardInput() {
+    FileToInspect file("-");
+    file.standardInput = true;
+    return file;
+  }
+
   std::string path;
   std::shared_ptr<const OpenFolder> folder;  // none for a path given as it is
   std::string name;
+  bool standardInput = false;
 };
 
 // One member's name inside an archive.
@@ -62,7 +70,9 @@ void SetOutcome(FileResult& result, const HeaderInfo& info);
 // known.
 enum class Reading { kWholeFile, kUntilHeader };
 
-// Applies the file-name rule to the file's path, then scans the file.
+// Applies the file-name rule to the file's path, then scans the file. Standard input has no name
+// to judge: it is read to its end (or to 2 GiB, which refuses it), whatever `reading` says, since
+// its size, which the outcome needs, is known only there.
 FileResult InspectFile(const FileToInspect& file, Reading reading = Reading::kWholeFile);
 
 }  // namespace orvanta::scan

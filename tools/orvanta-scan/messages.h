@@ -35,6 +35,8 @@ inline constexpr const char* kHelpOutput =
                 "reported on standard error as PATH: message (with --json or --csv, in the error\n"
                 "field of its object or row on standard output instead), and the next file\n"
                 "follows.");
+inline constexpr const char* kHelpStandardInput =
+    ToTranslate("A PATH of - is standard input, read to its end as one file.");
 inline constexpr const char* kHelpEscaping =
     ToTranslate("In text output and on standard error, names and texts are escaped so that they\n"
                 "read back exactly and cannot drive the terminal:");
@@ -52,6 +54,7 @@ inline constexpr const char* kNeedsNumber = ToTranslate("option '%1' needs a num
 inline constexpr const char* kInvalidJobs = ToTranslate("invalid number of jobs '%1'");
 inline constexpr const char* kNeedsFile = ToTranslate("option '%1' needs a file");
 inline constexpr const char* kEmptyFileName = ToTranslate("a file's name cannot be empty");
+inline constexpr const char* kStandardInputOnce = ToTranslate("standard input (-) can be read only once");
 inline constexpr const char* kJsonOrCsv = ToTranslate("--json and --csv cannot be used together");
 inline constexpr const char* kNullWithoutList = ToTranslate("-0 separates the paths of --files-from, which is not given");
 

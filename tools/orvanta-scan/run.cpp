@@ -75,17 +75,18 @@ bool Attempt(const Reporter& reporter, const std::string& path, std::optional<st
   });
 }
 
-// Takes the step for each path: the arguments', then the list's, in order. A list that cannot be
-// read ends there: returns the line that reports it, for after the paths before it.
+// Takes the step for each path, with whether it stands for standard input: the arguments', then
+// the list's, in order; "-" among the arguments is standard input. A list that cannot be read ends there: returns the line that
+// reports it, for after the paths before it.
 template <typename Step>
 std::optional<std::string> ForEachPath(const Options& options, Step&& step) {
-  for (const std::string& path : options.paths) step(path);
+  for (const std::string& path : options.paths) step(path, path == "-");
   if (!options.filesFrom) return std::nullopt;
   const std::string& list = *options.filesFrom;
   try {
     InputFile input(list);
     PathList paths(input, options.nullSeparated ? '\0' : '\n');
-    while (std::optional<std::string> path = paths.Next()) step(*path);
+    while (std::optional<std::string> path = paths.Next()) step(*path, false);
   } catch (const InputError& e) {
     return ListFailureLine(list, e.reason);
   }
@@ -105,18 +106,20 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     reporter.Report(FolderFailure(folder, reason));
   };
-  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path) {
+  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
     bool folder_refused = false;
     const bool done = Attempt(reporter, path, shown, [&] {
-      if (options.recursive && IsFolder(path)) {
+      const FileToInspect given = standard_input ? FileToInspect::StandardInput() : FileToInspect(path);
+      const bool folder = !standard_input && IsFolder(path);
+      if (options.recursive && folder) {
         WalkFolder(path, inspect, folder_failed, options.archives);
-      } else if (OpensAsArchive(options, path)) {
-        inspect(path);
+      } else if (OpensAsArchive(options, given)) {
+        inspect(given);
       } else {
         reporter.Found();
-        const FileResult result = InspectFile(path, ReadingFor(options));
-        folder_refused = result.error && !options.recursive && IsFolder(path);
+        const FileResult result = InspectFile(given, ReadingFor(options));
+        folder_refused = result.error && !options.recursive && folder;
         reporter.Report(result);
       }
     });
@@ -165,10 +168,12 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     pool.Add({FolderFailure(folder, reason), std::nullopt});
   };
-  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path) {
+  const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
     const bool done = Attempt(reporter, path, shown, [&] {
-      if (IsFolder(path)) {
+      if (standard_input) {
+        queue(FileToInspect::StandardInput());
+      } else if (IsFolder(path)) {
         WalkFolder(path, queue, folder_failed, options.archives);
       } else {
         queue(path);

@@ -226,4 +226,22 @@ then
 else
   fail "csv read back by a CSV reader"
 fi
+# "-": standard input from a pipe, read as one file, gives the answer the file gives, decided at
+# its end (the marker at N-31 is a header, at N-30 not), with and without --fast.
+printf 'xxxxxPS-Adobe-3.0%019d' 0 >tail31.eps
+printf 'xxxxxPS-Adobe-3.0%018d' 0 >tail30.eps
+: >empty.ai
+stdin_ok=1
+for f in good.ai two.eps one.ai japanese.ai art/a.eps tail31.eps tail30.eps empty.ai; do
+  for flags in "" "--fast" "--json"; do
+    want=$("$scan" $flags "$f" 2>&1 | sed "s|^$f|-|; s|\"path\":\"$f\"|\"path\":\"-\"|"; echo "status ${PIPESTATUS[0]}")
+    got=$(cat "$f" | "$scan" $flags - 2>&1; echo "status $?")
+    [ "$want" = "$got" ] || { echo "standard input as $f ($flags): got $got, wanted $want"; stdin_ok=0; }
+  done
+done
+[ "$stdin_ok" -eq 1 ] && pass "- from a pipe gives the file's answers" || fail "- from a pipe gives the file's answers"
+expect "- that cannot be read: the read error" 1 "" "-: ストリームからの読み取りエラー"$'\n' bash -c '"$1" - <art' _ "$scan"
+expect "- twice: wrong usage" 2 "" \
+  $'orvanta-scan: standard input (-) can be read only once\nUsage: orvanta-scan [OPTION]... PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
+  "$scan" - --files-from -
 finish

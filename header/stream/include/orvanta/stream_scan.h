@@ -36,6 +36,10 @@ class StreamScan {
   // size: 2 GiB or more throws EStreamError, and a marker too near the end is not a header.
   HeaderInfo Finish();
 
+  // Returns true once the bytes taken are 2 GiB or more, which Finish refuses: no later piece can
+  // change that outcome.
+  bool TooLarge() const;
+
   // Returns the bytes taken so far.
   std::uint64_t Taken() const { return taken_; }
 
@@ -44,6 +48,10 @@ class StreamScan {
   bool sized_;
   std::uint64_t taken_ = 0;
 };
+
+// Returns the failure ScanHeader reports when a read fails, with its text, for a program whose
+// own read of such bytes failed.
+EReadError ReadFailure();
 
 }  // namespace orvanta
 
