@@ -64,8 +64,8 @@ constexpr OptionSpec kOptions[] = {
                  "inspect their .ai and .eps members"),
      Set<&Options::archives>, nullptr},
     {'j', "jobs", "N",
-     ToTranslate("with -r, inspect N files at a time, 1 to 1024 (default:\n"
-                 "one per processor); the output keeps the same order"),
+     ToTranslate("inspect N files at a time, 1 to 1024 (default: with -r\n"
+                 "one per processor, else one); the output keeps the order"),
      SetJobs, messages::kNeedsNumber},
     {'\0', "files-from", "FILE",
      ToTranslate("also inspect the paths FILE lists, one a line, after the\n"

@@ -60,7 +60,7 @@ std::string HelpText();
 // Returns the text printed by --version.
 std::string VersionText();
 
-// Returns the number of files a folder walk inspects at a time.
+// Returns the number of files inspected at a time when -j or -r asks for more than one.
 unsigned JobsFor(const Options& options);
 
 }  // namespace orvanta::scan

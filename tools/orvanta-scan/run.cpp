@@ -26,10 +26,11 @@
 namespace orvanta::scan {
 namespace {
 
-// What became of one path.
+// What became of one path, or a line of advice that follows the path before it.
 struct Outcome {
   std::optional<FileResult> result;  // nothing when memory ran out
   std::optional<std::string> shown;  // the path's shown form, made before it was inspected
+  std::optional<std::string> note;   // a standard-error line in its place, and nothing else
 };
 
 Reading ReadingFor(const Options& options) {
@@ -133,8 +134,9 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   if (list_failure) reporter.Fail(*list_failure);
 }
 
-// Walks the folders and inspects their files on `jobs` threads; the threads only inspect, and
-// every report is made one at a time, in the walk's order.
+// Inspects the paths, and with -r the files of the folders among them, on `jobs` threads; the
+// threads only inspect, and every report is made one at a time, in the paths' and the walk's
+// order.
 void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   using Pool = OrderedPool<FileToInspect, Outcome>;
   // However many threads are asked for and however slow the reads, the run stays within the
@@ -148,13 +150,15 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
         if (!Attempt(reporter, file.path, outcome.shown, [&] {
               // An archive's members each give a record, in its order; a shortage follows the
               // records made before it.
-              InspectEach(options, file, [&](FileResult result) { outcomes.push_back({std::move(result), std::nullopt}); });
+              InspectEach(options, file, [&](FileResult result) { outcomes.push_back({std::move(result), std::nullopt, std::nullopt}); });
             })) {
           outcomes.push_back(std::move(outcome));  // room for one is kept in every slot
         }
       },
       [&](const Outcome& outcome) {
-        if (outcome.result) {
+        if (outcome.note) {
+          reporter.Note(*outcome.note);
+        } else if (outcome.result) {
           reporter.Report(*outcome.result);
         } else {
           reporter.ReportNoMemory(outcome.shown);
@@ -166,20 +170,24 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
     pool.Submit(std::move(file));
   };
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
-    pool.Add({FolderFailure(folder, reason), std::nullopt});
+    pool.Add({FolderFailure(folder, reason), std::nullopt, std::nullopt});
   };
   const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
     const bool done = Attempt(reporter, path, shown, [&] {
       if (standard_input) {
         queue(FileToInspect::StandardInput());
-      } else if (IsFolder(path)) {
+      } else if (!IsFolder(path)) {
+        queue(path);
+      } else if (options.recursive) {
         WalkFolder(path, queue, folder_failed, options.archives);
       } else {
+        // Refused as any other name, then the advice, in its place.
         queue(path);
+        EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, FolderHintLine(path)}); });
       }
     });
-    if (!done) pool.Add({std::nullopt, std::move(shown)});
+    if (!done) pool.Add({std::nullopt, std::move(shown), std::nullopt});
   });
   pool.Finish();
   if (list_failure) reporter.Fail(*list_failure);
@@ -198,7 +206,7 @@ int RunInspections(const Options& options, Output& out, Output& err, ProgressTer
     if (CodePageSettingIgnored()) err.Write(CodePageWarning(std::getenv(kCodePageVariable)));
   });
   Reporter reporter(options, out, err, progress);
-  const unsigned jobs = options.recursive ? JobsFor(options) : 1;
+  const unsigned jobs = options.recursive || options.jobs != 0 ? JobsFor(options) : 1;
   try {
     if (jobs == 1) {
       RunOneAtATime(options, reporter);

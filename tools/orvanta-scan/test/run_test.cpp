@@ -190,6 +190,48 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   EXPECT_EQ(good.err, "");
 }
 
+TEST_F(ScanCliTest, JobsKeepTheOrderOfAnyListOfPaths) {
+  // Paths as arguments and from a list, without -r: answers, refusals, failures and the advice
+  // after a folder each in its place, whatever the number of jobs.
+  std::vector<std::string> paths;
+  std::string list;
+  for (int i = 0; i < 200; ++i) {
+    std::string path;
+    if (i % 23 == 0) {
+      path = (dir_ / ("folder" + std::to_string(i))).native();
+      fs::create_directory(path);
+    } else if (i % 13 == 0) {
+      path = (dir_ / ("gone" + std::to_string(i) + ".ai")).native();
+    } else if (i % 7 == 0) {
+      path = Write("notes" + std::to_string(i) + ".txt", "x");
+    } else if (i % 5 == 0) {
+      path = Write("two" + std::to_string(i) + ".eps", kNoLineTwo);
+    } else {
+      path = Write(std::to_string(i) + ".ai", "%!PS-Adobe-3.0\n%%Creator: Tool " + std::to_string(i) +
+                                                 "\n%%AI8_CreatorVersion: " + std::to_string(i) + "\n");
+    }
+    (i < 100 ? paths.push_back(path) : void(list += path + "\n"));
+  }
+  Write("list", list);
+  std::vector<std::string> arguments = paths;
+  arguments.insert(arguments.end(), {"--files-from", (dir_ / "list").native()});
+  const RunOutcome one = RunWith(arguments);
+  EXPECT_EQ(one.status, kExitSomeFailed);
+  EXPECT_NE(one.err.find("folder23 is a folder; -r inspects"), std::string::npos) << one.err;
+  for (const char* jobs : {"1", "2", "7", "32"}) {
+    std::vector<std::string> with_jobs = arguments;
+    with_jobs.insert(with_jobs.begin(), {"-j", jobs});
+    const RunOutcome many = RunWith(with_jobs);
+    EXPECT_EQ(many.status, one.status) << jobs;
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+    with_jobs.insert(with_jobs.begin(), "--json");
+    std::vector<std::string> json = arguments;
+    json.insert(json.begin(), "--json");
+    EXPECT_EQ(RunWith(with_jobs).out, RunWith(json).out) << jobs;
+  }
+}
+
 TEST(PoolSizeWithin, TakesFewerFilesInFlightThenFewerThreadsAsDescriptorsRunShort) {
   struct Case {
     unsigned jobs;
