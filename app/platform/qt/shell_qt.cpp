@@ -71,8 +71,8 @@ unsigned DragQueryFile(HDROP drop, unsigned index, char16_t* buffer, unsigned si
   if (index == 0xFFFFFFFF) return static_cast<unsigned>(names.size());
   if (index >= names.size()) return 0;
   const std::u16string& name = names[index];
-  if (buffer == nullptr) return static_cast<unsigned>(name.size());
-  if (size == 0) return 0;
+  // As the system's own call: without room, not even for the NUL, the name's length.
+  if (buffer == nullptr || size == 0) return static_cast<unsigned>(name.size());
   const std::size_t copied = std::min<std::size_t>(name.size(), size - 1);
   std::copy_n(name.begin(), copied, buffer);
   buffer[copied] = u'\0';

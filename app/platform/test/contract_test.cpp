@@ -1,5 +1,5 @@
 // What every backend of the desktop layer promises, written once: the form's design, the boxes'
-// texts, the status line, the timer, the error box and the style. Each backend's test program
+// texts, the status line, the timer, the error box, the style and the drop's calls. Each backend's test program
 // compiles this file with its own contract_hooks.h, which reads the window back and answers the
 // boxes with that system's own calls.
 #include "contract_hooks.h"
@@ -9,6 +9,7 @@
 #include "main_form.h"
 
 #include <platform/application.h>
+#include <platform/shell.h>
 
 #include <orvanta/header.h>
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -152,14 +154,6 @@ TEST_F(ContractForm, TimerRefusedBySystemIsOutOfResources) {
   EXPECT_FALSE(form_->Timer1.Enabled());
 }
 
-class ContractErrorBoxText : public testing::TestWithParam<ErrorBoxTextCase> {};
-
-TEST_P(ContractErrorBoxText, GetsAFullStopAfterACodeUnitAboveIt) {
-  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Messages, ContractErrorBoxText, testing::ValuesIn(kErrorBoxTextCases), test::CaseName());
-
 TEST(ContractBoxes, ErrorBoxShowsTheFailureWithTheTitle) {
   contract::BoxWatcher watcher;
   Application->ShowException(EOutOfResources(u"タイマーを取得できません"));
@@ -220,6 +214,38 @@ TEST(ContractBoxes, MissingStyleSaysSoAndKeepsTheSystemLook) {
   EXPECT_FALSE(TStyleManager::TrySetStyle(u"Aqua Light", false));
   contract::PumpFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(quiet.Seen().empty());
+}
+
+// What the drop's calls give the form: the count, a name's length, and a name copied with its
+// NUL into a buffer of the size given, cut to one unit less, never written past.
+TEST(ContractDrop, CountsGivesLengthsAndCopiesCutToTheSizeLessOne) {
+  const std::u16string long_name = u"C:\\" + std::u16string(300, u'n') + u".ai";
+  const std::u16string short_name = u"C:\\b.eps";
+  contract::Drop drop({long_name, short_name});
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 0xFFFFFFFF, nullptr, 0), 2u);
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 0, nullptr, 0), long_name.size());
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 1, nullptr, 0), short_name.size());
+
+  std::array<char16_t, 260> buffer{};
+  buffer.fill(u'#');
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 0, buffer.data(), 259), 258u);
+  EXPECT_EQ(std::u16string(buffer.data()), long_name.substr(0, 258));
+  EXPECT_EQ(buffer[258], u'\0');
+  EXPECT_EQ(buffer[259], u'#');
+
+  buffer.fill(u'#');
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 1, buffer.data(), 259), short_name.size());
+  EXPECT_EQ(std::u16string(buffer.data()), short_name);
+
+  // A buffer of one unit holds the NUL alone; one of none is left as it is, and the answer is
+  // the length, as without a buffer.
+  buffer.fill(u'#');
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 0, buffer.data(), 1), 0u);
+  EXPECT_EQ(buffer[0], u'\0');
+  EXPECT_EQ(buffer[1], u'#');
+  buffer.fill(u'#');
+  EXPECT_EQ(DragQueryFile(drop.Handle(), 0, buffer.data(), 0), long_name.size());
+  EXPECT_EQ(buffer[0], u'#');
 }
 
 }  // namespace

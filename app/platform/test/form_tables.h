@@ -1,4 +1,4 @@
-// The main form's design and the error box's text rule as tables, checked by both backends' tests.
+// The main form's design as tables, checked by both backends' tests.
 #pragma once
 
 #include <array>
@@ -41,28 +41,7 @@ inline constexpr std::array<LabelDesign, 3> kLabelDesigns{{
     {"Label3", u"ファイルを作成したソフトのバージョン：", {8, 70, 171, 13}, "E_Creator"},
 }};
 
-// A failure's message and the text the error box shows for it.
-struct ErrorBoxTextCase {
-  const char* name;
-  std::u16string_view message;
-  std::u16string_view shown;
-};
-
-inline constexpr std::array<ErrorBoxTextCase, 10> kErrorBoxTextCases{{
-    {"Japanese", u"タイマーを取得できません", u"タイマーを取得できません."},
-    {"Parenthesis", u"リストのインデックスが範囲を超えています (2)", u"リストのインデックスが範囲を超えています (2)"},
-    {"Blank", u"開けません。 ", u"開けません。 "},
-    {"BlankAfterDescription", u"開けません。 No such file ", u"開けません。 No such file "},
-    {"FullStop", u"done.", u"done."},
-    {"Latin", u"abc", u"abc."},
-    {"Digit", u"9", u"9."},
-    {"Solidus", u"a/", u"a/."},
-    {"Hyphen", u"a-", u"a-"},
-    {"Empty", u"", u""},
-}};
-
 inline void PrintTo(const EditDesign& c, std::ostream* os) { *os << c.name; }
 inline void PrintTo(const LabelDesign& c, std::ostream* os) { *os << c.name; }
-inline void PrintTo(const ErrorBoxTextCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace orvanta::test

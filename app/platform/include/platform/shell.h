@@ -19,7 +19,8 @@ void DragAcceptFiles(HWND window, bool accept);
 
 // With index 0xFFFFFFFF returns the number of files in the drop. Otherwise copies the name of
 // file `index` into `buffer` of `size` code units, terminating NUL included (a longer name is
-// cut to size - 1), and returns the number of code units copied without the NUL.
+// cut to size - 1), and returns the number of code units copied without the NUL; without a
+// buffer, or with a size of 0, copies nothing and returns the name's length.
 unsigned DragQueryFile(HDROP drop, unsigned index, char16_t* buffer, unsigned size);
 
 }  // namespace orvanta::platform

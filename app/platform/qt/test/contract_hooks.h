@@ -3,20 +3,30 @@
 #pragma once
 
 #include "Unit1.h"
+#include "drop_files.h"
 #include "form_settings.h"
 #include "form_window.h"
 #include "modal_watcher_qt.h"
 #include "text_qt.h"
 
+#include <orvanta/text.h>
+
 #include <platform/forms.h>
+#include <platform/shell.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QUrl>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -99,6 +109,35 @@ inline std::uint32_t BoxBackground(const platform::TForm& form, std::string_view
 
 inline void UseNoStyle() { qApp->setStyleSheet(QString()); }
 inline bool StyleInUse() { return !qApp->styleSheet().isEmpty(); }
+
+// Drops the files on the form as a file manager's drag does: over the window, then dropped.
+inline void DropFiles(const platform::TForm& form, const std::vector<std::u16string>& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::u16string& path : paths) urls << QUrl::fromLocalFile(platform::qt::FromU16(path));
+  data.setUrls(urls);
+  QWidget* window = WindowOf(form);
+  const QPoint at(300, 50);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+}
+
+// The system's reason for a file that is not there, in the test's locale.
+inline std::u16string NoSuchFileReason() { return PathFromNative(std::strerror(ENOENT)); }
+
+// A drop as the toolkit hands it to the form: the names the drag carried.
+class Drop {
+ public:
+  explicit Drop(std::vector<std::u16string> names) : files_{std::move(names)} {}
+  platform::HDROP Handle() { return reinterpret_cast<platform::HDROP>(&files_); }
+
+ private:
+  platform::qt::DropFiles files_;
+};
 
 // What a box showed while it was open.
 struct BoxSeen {

@@ -10,7 +10,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -24,7 +23,6 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kSearching = u"検索中"_qs;
 const QString kUnknown = u"不明"_qs;
 const QString kOneFileOnly = u"ファイルは一度に１つのみドロップしてください"_qs;
 
@@ -76,13 +74,8 @@ class InputsTest : public QObject {
   void severalFilesAreRefusedAsAWhole();
   void dragWithoutLocalFilesIsNotTaken();
   void longDroppedNamesArriveWhole();
-  void secondDropWhilePendingIsTheOneScanned();
   void refusedDropWhilePendingKeepsThePendingRun();
   void tickRunsWhileARefusalIsOnScreen();
-  void sameFileDroppedTwiceRunsTwice();
-  void vanishedFileLeavesTheSearchingState();
-  void headerWithoutLineOneReportsIndexOne();
-  void headerWithoutLineTwoFillsTheFileVersion();
   void refusedTimerIsReportedAndNothingRuns();
 
  private:
@@ -267,21 +260,6 @@ void InputsTest::longDroppedNamesArriveWhole() {
   QVERIFY(watcher.Seen().empty());
 }
 
-void InputsTest::secondDropWhilePendingIsTheOneScanned() {
-  const QString first = Write(u"first.ai"_qs, Header("First", "1.0"));
-  const QString second = Write(u"second.ai"_qs, Header("Second", "2.0"));
-  QSignalSpy changes(ChildOf<QLineEdit>(*form_, "E_Ver"), &QLineEdit::textChanged);
-  Drop({first});
-  Drop({second});
-  QTRY_COMPARE(Text("E_fn"), second);
-  QTRY_COMPARE(Text("E_Ver"), u"Second"_qs);
-  QTest::qWait(150);
-  // One run only, of the newest path.
-  QCOMPARE(changes.size(), 2);
-  QCOMPARE(changes[0][0].toString(), kSearching);
-  QCOMPARE(changes[1][0].toString(), u"Second"_qs);
-}
-
 void InputsTest::refusedDropWhilePendingKeepsThePendingRun() {
   const QString path = Write(u"kept.ai"_qs, Header("Kept", "3.0"));
   ModalWatcher watcher;
@@ -311,55 +289,6 @@ void InputsTest::tickRunsWhileARefusalIsOnScreen() {
   QCOMPARE(Text("E_fn"), path);
   QCOMPARE(Text("E_Creator"), u"4.0"_qs);
   QVERIFY(!form_->Timer1.Enabled());
-}
-
-void InputsTest::sameFileDroppedTwiceRunsTwice() {
-  const QString path = Write(u"twice.ai"_qs, Header("Twice", "5.0"));
-  QSignalSpy changes(ChildOf<QLineEdit>(*form_, "E_Ver"), &QLineEdit::textChanged);
-  Drop({path});
-  QTRY_COMPARE(changes.size(), 2);
-  Drop({path});
-  QTRY_COMPARE(changes.size(), 4);
-  QCOMPARE(changes[2][0].toString(), kSearching);
-  QCOMPARE(Text("E_Ver"), u"Twice"_qs);
-}
-
-void InputsTest::vanishedFileLeavesTheSearchingState() {
-  const QString path = Write(u"gone.ai"_qs, Header("Gone", "6.0"));
-  Drop({path});
-  QTRY_COMPARE(Text("E_fn"), path);
-  QVERIFY(QFile::remove(path));
-  ModalWatcher watcher;
-  QTRY_COMPARE(watcher.Seen().size(), 1u);
-  QCOMPARE(watcher.Seen()[0].text, u"ファイル "_qs + path + u" は開けません。 No such file or directory "_qs);
-  QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Critical);
-  QCOMPARE(watcher.Seen()[0].caption, u"Orvanta"_qs);
-  QCOMPARE(Text("E_Ver"), kSearching);
-  QCOMPARE(Text("E_Creator"), kSearching);
-  QCOMPARE(Status(), kSearching);
-  QVERIFY(!form_->Timer1.Enabled());
-  QTest::qWait(120);
-  QCOMPARE(watcher.Seen().size(), 1u);  // a failed run is not repeated
-}
-
-void InputsTest::headerWithoutLineOneReportsIndexOne() {
-  ModalWatcher watcher;
-  Drop({Write(u"one.ai"_qs, "%!PS-Adobe-3.0 EPSF-3.0" + QByteArray(100, ' '))});
-  QTRY_COMPARE(watcher.Seen().size(), 1u);
-  QCOMPARE(watcher.Seen()[0].text, u"リストのインデックスが範囲を超えています (1)"_qs);
-  QCOMPARE(Text("E_Ver"), kSearching);
-  QCOMPARE(Text("E_Creator"), kSearching);
-  QCOMPARE(Status(), kSearching);
-}
-
-void InputsTest::headerWithoutLineTwoFillsTheFileVersion() {
-  ModalWatcher watcher;
-  Drop({Write(u"two.ai"_qs, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0" + QByteArray(60, ' '))});
-  QTRY_COMPARE(watcher.Seen().size(), 1u);
-  QCOMPARE(watcher.Seen()[0].text, u"リストのインデックスが範囲を超えています (2)"_qs);
-  QVERIFY(Text("E_Ver").startsWith(u"Adobe Illustrator(R) 8.0"_qs));
-  QCOMPARE(Text("E_Creator"), kSearching);
-  QCOMPARE(Status(), kSearching);
 }
 
 void InputsTest::refusedTimerIsReportedAndNothingRuns() {

@@ -7,6 +7,8 @@
 
 #include "form_settings.h"
 
+#include <orvanta/test/system_text.h>
+
 #include <commctrl.h>
 
 #include <chrono>
@@ -89,6 +91,27 @@ inline std::uint32_t BoxBackground(const platform::TForm& form, std::string_view
 
 inline void UseNoStyle() { platform::win32::ActiveTheme() = {}; }
 inline bool StyleInUse() { return platform::win32::ActiveTheme().active; }
+
+// Drops the files on the form as the shell does: a drop handle in a message, which the form frees.
+inline void DropFiles(const platform::TForm& form, const std::vector<std::u16string>& paths) {
+  PostMessageW(WindowOf(form), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+}
+
+// The system's reason for a file that is not there, in the user's language.
+inline std::u16string NoSuchFileReason() { return SystemText(ERROR_FILE_NOT_FOUND); }
+
+// A drop as the shell hands it over, freed when the test is done with it.
+class Drop {
+ public:
+  explicit Drop(const std::vector<std::u16string>& names) : drop_(MakeDrop(names)) {}
+  Drop(const Drop&) = delete;
+  Drop& operator=(const Drop&) = delete;
+  ~Drop() { GlobalFree(drop_); }
+  platform::HDROP Handle() const { return reinterpret_cast<platform::HDROP>(drop_); }
+
+ private:
+  ::HDROP drop_;
+};
 
 using test::BoxSeen;
 

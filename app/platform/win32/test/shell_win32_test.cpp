@@ -13,8 +13,6 @@
 
 #undef DragQueryFile  // the layer's own function, not the system's macro
 
-#include <array>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -113,43 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoArgument", u"orvanta.exe", {}},
         LineCase{"Japanese", u"orvanta.exe \"C:\\図面\\ロゴ.ai\"", {u"C:\\図面\\ロゴ.ai"}}),
     test::CaseName());
-
-// A drop handle as the shell makes it: a DROPFILES block in global memory with the wide names,
-// each NUL-terminated, and one more NUL after the last.
-::HDROP MakeDrop(const std::vector<std::u16string>& names) {
-  std::u16string list;
-  for (const std::u16string& name : names) {
-    list += name;
-    list += u'\0';
-  }
-  list += u'\0';
-  const std::size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(char16_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  auto* block = static_cast<DROPFILES*>(GlobalLock(memory));
-  block->pFiles = sizeof(DROPFILES);
-  block->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(block) + sizeof(DROPFILES), list.data(), list.size() * sizeof(char16_t));
-  GlobalUnlock(memory);
-  return static_cast<::HDROP>(memory);
-}
-
-platform::HDROP Layer(::HDROP drop) { return reinterpret_cast<platform::HDROP>(drop); }
-
-TEST(Win32ShellDrop, CountsThenCopiesCutToTheSizeLessOne) {
-  const std::u16string long_name = u"C:\\" + std::u16string(300, u'n') + u".ai";
-  ::HDROP drop = MakeDrop({long_name, u"C:\\b.eps"});
-  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0xFFFFFFFF, nullptr, 0), 2u);
-  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0, nullptr, 0), long_name.size());  // the length alone
-  std::array<char16_t, 260> buffer{};
-  buffer.fill(u'#');
-  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 0, buffer.data(), 259), 258u);
-  EXPECT_EQ(std::u16string(buffer.data()), long_name.substr(0, 258));
-  EXPECT_EQ(buffer[258], u'\0');
-  EXPECT_EQ(buffer[259], u'#');  // nothing is written past the size
-  EXPECT_EQ(platform::DragQueryFile(Layer(drop), 1, buffer.data(), 259), 8u);
-  EXPECT_EQ(std::u16string(buffer.data()), u"C:\\b.eps");
-  GlobalFree(drop);
-}
 
 class Win32ShellDropOnForm : public testing::Test {
  protected:

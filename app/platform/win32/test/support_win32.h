@@ -11,8 +11,14 @@
 #include "form_window.h"
 #include <orvanta/test/win32_process.h>
 
+#include <shellapi.h>
+#include <shlobj.h>  // DROPFILES
+
+#undef DragQueryFile  // the layer's own function, not the system's macro
+
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +44,25 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 inline void PumpFor(std::chrono::milliseconds time) {
   PumpUntil([] { return false; }, time);
+}
+
+// A drop handle as the shell makes it: a DROPFILES block in global memory with the wide names,
+// each NUL-terminated, and one more NUL after the last.
+inline ::HDROP MakeDrop(const std::vector<std::u16string>& names) {
+  std::u16string list;
+  for (const std::u16string& name : names) {
+    list += name;
+    list += u'\0';
+  }
+  list += u'\0';
+  const std::size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(char16_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* block = static_cast<DROPFILES*>(GlobalLock(memory));
+  block->pFiles = sizeof(DROPFILES);
+  block->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(block) + sizeof(DROPFILES), list.data(), list.size() * sizeof(char16_t));
+  GlobalUnlock(memory);
+  return static_cast<::HDROP>(memory);
 }
 
 // The rectangle of a child window in its parent's client coordinates.
