@@ -76,10 +76,17 @@ TEST(ProgressLine, FitsTheTerminalAsItIsAtEachDraw) {
 }
 
 TEST(ProgressLine, DrawsNothingWithoutATerminal) {
+  // Nothing reaches the program's own streams either, however many files are done.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ProgressLine line(nullptr);
-  line.Found();
-  line.Done();
-  line.Clear();  // nothing to reach: a draw would have failed here
+  for (int i = 0; i < 3; ++i) {
+    line.Found();
+    line.Done();
+  }
+  line.Clear();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

@@ -130,6 +130,19 @@ TEST_F(Win32ShellDropOnForm, RegistersTheWindowAndTakesTheWholeName) {
   const std::u16string folder = top + u"\\" + std::u16string(120, u'd') + u"\\" + std::u16string(120, u'e');
   const std::u16string path = folder + u"\\" + std::u16string(300 - folder.size() - 4, u'f') + u".ai";
   ASSERT_EQ(path.size(), 300u);
+  // Removed however the test ends: the C++ library's own walk stops at the system's short-path
+  // limit, the system's calls do not.
+  struct Removed {
+    const std::u16string& top;
+    const std::u16string& folder;
+    const std::u16string& path;
+    ~Removed() {
+      DeleteFileW(win32::Wide(path).c_str());
+      for (std::u16string gone = folder; gone.size() >= top.size(); gone.resize(gone.rfind(u'\\'))) {
+        RemoveDirectoryW(win32::Wide(gone).c_str());
+      }
+    }
+  } removed{top, folder, path};
   std::filesystem::create_directories(std::filesystem::path(win32::Wide(folder)));
   {
     std::ofstream file(std::filesystem::path(win32::Wide(path)), std::ios::binary);
@@ -143,11 +156,6 @@ TEST_F(Win32ShellDropOnForm, RegistersTheWindowAndTakesTheWholeName) {
   const std::vector<BoxSeen> seen = watcher.Seen();
   EXPECT_TRUE(seen.empty()) << (seen.empty() || seen[0].texts.empty() ? std::string() : ToUtf8(seen[0].texts[0]));
   EXPECT_EQ(form_->E_Ver.Text(), u"Deep");
-  // The C++ library's own walk stops at the system's short-path limit; the system's calls do not.
-  DeleteFileW(win32::Wide(path).c_str());
-  for (std::u16string gone = folder; gone.size() >= top.size(); gone.resize(gone.rfind(u'\\'))) {
-    RemoveDirectoryW(win32::Wide(gone).c_str());
-  }
 }
 
 TEST_F(Win32ShellDropOnForm, SeveralFilesOrARefusedNameOnlyTellTheUser) {
