@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <limits>
 #include <vector>
 
@@ -42,7 +45,8 @@ int CheckSharing(int fd, const struct stat& info) {
   } while (result != 0 && errno == EINTR);
   if (result != 0 && errno == EWOULDBLOCK) return kSharingViolation;
 
-  const uid_t user = ::geteuid();
+  // Asked once: the user a process runs as does not change under its scans.
+  static const uid_t user = ::geteuid();
   if (user != info.st_uid && user != 0) return 0;
   // A lease break is signalled to the holder, SIGIO by default, which would end the process;
   // SIGURG is ignored unless handled. The lease is dropped again at once: it is only a probe,
@@ -76,13 +80,18 @@ int OpenAt(int folder, const char* path, int flags) {
 }
 
 // Opens for reading the regular file that the O_PATH descriptor `named` names. The way through
-// /proc reaches that very file whatever has happened to its name since. Without /proc the
-// name is opened again and must still be the same file; a rename in that short window can then
-// still make the open reach something else, which is refused afterwards.
+// /proc reaches that very file whatever has happened to its name since (its path made on the
+// stack). Without /proc the name is opened again and must still be the same file; a rename in
+// that short window can then still make the open reach something else, which is refused
+// afterwards.
 int OpenRegular(int named, int folder, const std::string& native, const struct stat& expected) {
   constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
-  const std::string through_proc = "/proc/self/fd/" + std::to_string(named);
-  const int fd = OpenAt(AT_FDCWD, through_proc.c_str(), kFlags);
+  constexpr std::string_view kOwnFds = "/proc/self/fd/";
+  char through_proc[kOwnFds.size() + 12];
+  char* end = std::copy(kOwnFds.begin(), kOwnFds.end(), through_proc);
+  end = std::to_chars(end, through_proc + sizeof through_proc - 1, named).ptr;
+  *end = '\0';
+  const int fd = OpenAt(AT_FDCWD, through_proc, kFlags);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int again = OpenAt(folder, native.c_str(), kFlags | O_NONBLOCK);
   if (again < 0) return again;
