@@ -258,6 +258,8 @@ int main(int argc, char** argv) {
       Time(argv[2], Number(argv[3]));
     } else if (mode == "make-folder" && argc == 4) {
       MakeFolder(argv[2], Number(argv[3]));
+    } else if (mode == "make-tree" && argc == 6) {
+      MakeTree(argv[2], Number(argv[3]), std::strtoull(argv[4], nullptr, 10), std::strtoull(argv[5], nullptr, 10));
     } else if (mode == "walk" && argc >= 6) {
       Walk(argv[2], static_cast<useconds_t>(Number(argv[3])), Number(argv[4]),
            std::vector<std::string>(argv + 5, argv + argc));
@@ -273,6 +275,7 @@ int main(int argc, char** argv) {
                    "       orvanta_bench compare FILE ROUNDS\n"
                    "       orvanta_bench time FILE ROUNDS\n"
                    "       orvanta_bench make-folder FOLDER COUNT\n"
+                   "       orvanta_bench make-tree FOLDER COUNT SMALLEST LARGEST\n"
                    "       orvanta_bench walk FOLDER READ-DELAY-US ROUNDS JOBS...\n"
                    "       orvanta_bench fast FILE READ-DELAY-US ROUNDS\n"
                    "       orvanta_bench race ROUNDS NAME COMMAND [ARG...] [-- NAME COMMAND ...]\n");

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -162,6 +164,25 @@ void MakeFolder(const std::string& folder, int count) {
     const std::string path = sub + "/" + std::to_string(100000 + i) + ".ai";
     std::string content(kHeader);
     content += std::string(static_cast<std::size_t>(200 + i % 300), 'x');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+      Fail("cannot write " + path);
+    }
+    ::close(fd);
+  }
+}
+
+void MakeTree(const std::string& folder, int count, std::size_t smallest, std::size_t largest) {
+  ::mkdir(folder.c_str(), 0755);
+  std::minstd_rand sizes(25);
+  std::string content;
+  for (int i = 0; i < count; ++i) {
+    const std::string sub = folder + "/" + std::to_string(1000 + i / 100);
+    if (i % 100 == 0) ::mkdir(sub.c_str(), 0755);
+    const std::string path = sub + "/" + std::to_string(100000 + i) + (i % 2 == 0 ? ".ai" : ".eps");
+    const std::size_t size = smallest + sizes() % (largest - smallest + 1);
+    content.assign(kHeader);
+    content.resize(std::max(size, kHeader.size()), 'x');
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
       Fail("cannot write " + path);

@@ -30,4 +30,8 @@ void MakeDrawing(const char* path);
 // Makes a folder of `count` small drawings in folders of a hundred, as an archive holds them.
 void MakeFolder(const std::string& folder, int count);
 
+// Makes a tree of `count` drawings, .ai and .eps in turn, in folders of a hundred, each of a size
+// from `smallest` to `largest` bytes drawn from a fixed seed, its header at its start.
+void MakeTree(const std::string& folder, int count, std::size_t smallest, std::size_t largest);
+
 }  // namespace orvanta::bench
