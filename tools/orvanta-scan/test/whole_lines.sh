@@ -48,6 +48,7 @@ ended_by_sigterm() {
   local tries status pid
   # Ended once its first lines are out, while it walks; tried again if it finished first.
   for ((tries = 0; tries < 5; tries++)); do
+    : >out  # there before the run's own redirection makes it, for the size to be watched
     "$scan" -q -r -j 2 big >out &
     pid=$!
     while [ "$(stat -c %s out)" -lt 20000 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.001; done
