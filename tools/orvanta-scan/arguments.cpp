@@ -220,7 +220,9 @@ std::string HelpText() {
   help += Translated(messages::kHelpOutput);
   help += '\n';
   help += Translated(messages::kHelpStandardInput);
-  help += '\n';
+  help += "\n\n";
+  help += Translated(messages::kHelpExamples);
+  help += "\n\n";
   help += Translated(messages::kHelpEscaping);
   help += '\n';
   for (const EscapeForm& form : EscapeForms()) AppendItem(help, "  " + std::string(form.shown), Translated(form.standsFor));

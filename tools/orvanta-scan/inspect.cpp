@@ -2,6 +2,7 @@
 #include "inspect.h"
 
 #include "input.h"
+#include "messages.h"
 #include "path_text.h"
 #include "walk.h"
 
@@ -84,7 +85,7 @@ FileResult InspectFile(const FileToInspect& file, Reading reading) {
   // A name that leads nowhere (a mistyped folder given to -r, say) gets the open failure, which
   // says so, rather than a refusal of its name.
   if (!IsCandidateFile(path) && !NamesNothing(file.path)) {
-    result.error = std::u16string(kRefusalMessage);
+    result.error = TextFromUtf8KeepingSurrogates(Translated(messages::kNotADrawing));
     result.errorKind = ErrorKind::kRefused;
     return result;
   }

@@ -37,6 +37,11 @@ inline constexpr const char* kHelpOutput =
                 "follows.");
 inline constexpr const char* kHelpStandardInput =
     ToTranslate("A PATH of - is standard input, read to its end as one file.");
+inline constexpr const char* kHelpExamples =
+    ToTranslate("Examples:\n"
+                "  orvanta-scan -z order.zip\n"
+                "  find art -name '*.eps' -print0 | orvanta-scan --files-from - -0\n"
+                "  orvanta-scan -r --csv art > list.csv");
 inline constexpr const char* kHelpEscaping =
     ToTranslate("In text output and on standard error, names and texts are escaped so that they\n"
                 "read back exactly and cannot drive the terminal:");
@@ -69,6 +74,13 @@ inline constexpr const char* kProgressWithRate = ToTranslate("%1 files done, %2 
 // The same with one file done.
 inline constexpr const char* kProgressOne = ToTranslate("%1 file done, %2 found so far");
 inline constexpr const char* kProgressOneWithRate = ToTranslate("%1 file done, %2 found so far, %3/s");
+
+// The refusal of a name that is not .ai or .eps: the window asks for a drop, a terminal says what
+// the name is not.
+inline constexpr const char* kNotADrawing = ToTranslate("not an .ai or .eps file");
+
+// The line after the refusal of an archive given without -z; %1 is its shown form.
+inline constexpr const char* kArchiveNeedsZ = ToTranslate("%1 is an archive; -z inspects the .ai and .eps files in it");
 
 // The line after the refusal of a folder given without -r; %1 is the folder's shown form.
 inline constexpr const char* kFolderNeedsRecursive =

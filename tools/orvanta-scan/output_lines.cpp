@@ -86,6 +86,10 @@ std::string CsvLine(const FileResult& result) {
          (result.errorKind ? std::string(ErrorKindName(*result.errorKind)) : "") + "\r\n";
 }
 
+std::string ArchiveHintLine(std::string_view archive) {
+  return "orvanta-scan: " + messages::Fill(Translated(messages::kArchiveNeedsZ), {Escaped(archive)}) + "\n";
+}
+
 std::string FolderHintLine(std::string_view folder) {
   return "orvanta-scan: " + messages::Fill(Translated(messages::kFolderNeedsRecursive), {Escaped(folder)}) + "\n";
 }

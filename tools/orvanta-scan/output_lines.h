@@ -35,6 +35,9 @@ std::string CsvPathField(std::string_view path);
 // Returns the standard-error line that follows the refusal of a folder given without -r.
 std::string FolderHintLine(std::string_view folder);
 
+// Returns the standard-error line that follows the refusal of an archive given without -z.
+std::string ArchiveHintLine(std::string_view archive);
+
 // Returns the standard-error line for a list of paths that cannot be read, with the system's
 // reason in UTF-8; "-" is standard input.
 std::string ListFailureLine(std::string_view list, std::string_view reason);

@@ -42,6 +42,11 @@ bool OpensAsArchive(const Options& options, const FileToInspect& file) {
   return options.archives && IsArchiveName(PathText(file.path));
 }
 
+// Returns whether the path names an archive that only -z, not given, would open.
+bool NeedsArchives(const Options& options, const std::string& path) {
+  return !options.archives && IsArchiveName(PathText(path));
+}
+
 // Inspects a file, or with -z each member of an archive, giving each outcome in turn.
 template <typename Give>
 void InspectEach(const Options& options, const FileToInspect& file, Give&& give) {
@@ -109,7 +114,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   };
   const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
-    bool folder_refused = false;
+    bool folder_refused = false, archive_refused = false;
     const bool done = Attempt(reporter, path, shown, [&] {
       const FileToInspect given = standard_input ? FileToInspect::StandardInput() : FileToInspect(path);
       const bool folder = !standard_input && IsFolder(path);
@@ -121,6 +126,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
         reporter.Found();
         const FileResult result = InspectFile(given, ReadingFor(options));
         folder_refused = result.error && !options.recursive && folder;
+        archive_refused = result.errorKind == ErrorKind::kRefused && NeedsArchives(options, path);
         reporter.Report(result);
       }
     });
@@ -129,6 +135,8 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
     } else if (folder_refused) {
       // Advice only: without the memory for it, the run goes on without it.
       EnoughMemory([&] { reporter.Note(FolderHintLine(path)); });
+    } else if (archive_refused) {
+      EnoughMemory([&] { reporter.Note(ArchiveHintLine(path)); });
     }
   });
   if (list_failure) reporter.Fail(*list_failure);
@@ -179,6 +187,9 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
         queue(FileToInspect::StandardInput());
       } else if (!IsFolder(path)) {
         queue(path);
+        if (NeedsArchives(options, path)) {
+          EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, ArchiveHintLine(path)}); });
+        }
       } else if (options.recursive) {
         WalkFolder(path, queue, folder_failed, options.archives);
       } else {

@@ -22,7 +22,7 @@ printf 'skipped' >art/sub/readme.txt
 ln -s .. art/sub/up.ai
 
 good=$'Adobe Illustrator(R) 24.0\t24.1.2'
-refused='.aiファイル又は.epsファイルをドロップしてください'
+refused='not an .ai or .eps file'
 line1='リストのインデックスが範囲を超えています (1)'
 line2='リストのインデックスが範囲を超えています (2)'
 
@@ -215,7 +215,7 @@ want = [
     ["csv/two.eps", "", "true", "Tool 1.0", "", "リストのインデックスが範囲を超えています (2)", "EStringListError"],
     ["=1+2.ai", "", "true", "Adobe Illustrator(R) 24.0", "24.1.2", "", ""],
     ["'tick.eps", "", "true", "Adobe Illustrator(R) 24.0", "24.1.2", "", ""],
-    ["notes.txt", "", "false", "", "", ".aiファイル又は.epsファイルをドロップしてください", "ERefused"],
+    ["notes.txt", "", "false", "", "", "not an .ai or .eps file", "ERefused"],
 ]
 got = [[name(row[0])] + row[1:] for row in rows[1:]]
 assert got == want, got
@@ -244,4 +244,7 @@ expect "- that cannot be read: the read error" 1 "" "-: ストリームからの
 expect "- twice: wrong usage" 2 "" \
   $'orvanta-scan: standard input (-) can be read only once\nUsage: orvanta-scan [OPTION]... PATH...\nTry \'orvanta-scan --help\' for more information.\n' \
   "$scan" - --files-from -
+# The refusal in terminal words, in the user's language; the window's own text asks for a drop.
+expect "a refused name in Japanese" 1 "" "notes.txt: .ai ファイルでも .eps ファイルでもありません"$'\n' \
+  env LC_ALL=ja_JP.UTF-8 "$scan" notes.txt
 finish

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingLineMessage(2)},
         // The rule decides before the file is read: a refused name is never opened.
         InspectCase{"RefusedExisting", "logo.ai.bak", "%!" + kHeader, false, std::nullopt,
-                    std::nullopt, std::u16string(kRefusalMessage)}),
+                    std::nullopt, std::u16string(u"not an .ai or .eps file")}),
     CaseName());
 
 TEST_F(ScanCliTest, EveryErrorHasItsKind) {

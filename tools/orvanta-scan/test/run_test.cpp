@@ -67,7 +67,7 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
   const RunOutcome mixed = RunWith({notes, good, two, plain});
   EXPECT_EQ(mixed.status, kExitSomeFailed);
   EXPECT_EQ(mixed.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n" + plain + "\t不明\t不明\n");
-  EXPECT_EQ(mixed.err, notes + ": .aiファイル又は.epsファイルをドロップしてください\n" + two +
+  EXPECT_EQ(mixed.err, notes + ": not an .ai or .eps file\n" + two +
                            ": リストのインデックスが範囲を超えています (2)\n");
 
   const RunOutcome json = RunWith({"--json", notes, good});
@@ -77,7 +77,7 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
             "{\"path\":" + JsonString(PathFromNative(notes)) +
             ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":false,"
             "\"fileVersion\":null,\"creatorVersion\":null,"
-            "\"error\":\".aiファイル又は.epsファイルをドロップしてください\",\"errorKind\":\"ERefused\"}\n"
+            "\"error\":\"not an .ai or .eps file\",\"errorKind\":\"ERefused\"}\n"
             "{\"path\":" + JsonString(PathFromNative(good)) +
             ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":true,\"fileVersion\":"
             "\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":\"24.1.2\",\"error\":null,\"errorKind\":null}\n");
@@ -86,7 +86,7 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
   EXPECT_EQ(csv.status, kExitSomeFailed);
   EXPECT_EQ(csv.err, "");
   EXPECT_EQ(csv.out, "\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n" +
-                     Escaped(notes) + ",,false,,,.aiファイル又は.epsファイルをドロップしてください,ERefused\r\n" +
+                     Escaped(notes) + ",,false,,,not an .ai or .eps file,ERefused\r\n" +
                          Escaped(good) + ",,true,Adobe Illustrator(R) 24.0,24.1.2,,\r\n" + Escaped(two) +
                          ",,true,Tool 1.0,,リストのインデックスが範囲を超えています (2),EStringListError\r\n");
 }
@@ -110,7 +110,7 @@ TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
   const RunOutcome plain = RunWith({folder, folder + "/x.ai", folder + "/a.ai"});
   EXPECT_EQ(plain.status, kExitSomeFailed);
   EXPECT_EQ(plain.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
-  EXPECT_EQ(plain.err, folder + ": .aiファイル又は.epsファイルをドロップしてください\norvanta-scan: " + folder + hint +
+  EXPECT_EQ(plain.err, folder + ": not an .ai or .eps file\norvanta-scan: " + folder + hint +
                            folder + "/x.ai: ファイル " + folder + "/x.ai は開けません。 Is a directory \n" +
                            "orvanta-scan: " + folder + "/x.ai" + hint);
   const RunOutcome json = RunWith({"--json", folder});
@@ -121,7 +121,7 @@ TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
   const RunOutcome file = RunWith({"-r", folder + "/a.ai", folder + "/readme.txt"});
   EXPECT_EQ(file.status, kExitSomeFailed);
   EXPECT_EQ(file.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
-  EXPECT_EQ(file.err, folder + "/readme.txt: .aiファイル又は.epsファイルをドロップしてください\n");
+  EXPECT_EQ(file.err, folder + "/readme.txt: not an .ai or .eps file\n");
 }
 
 // A folder that this thread cannot open: no permissions, and, while the object lives, without
@@ -229,6 +229,23 @@ TEST_F(ScanCliTest, JobsKeepTheOrderOfAnyListOfPaths) {
     std::vector<std::string> json = arguments;
     json.insert(json.begin(), "--json");
     EXPECT_EQ(RunWith(with_jobs).out, RunWith(json).out) << jobs;
+  }
+}
+
+TEST_F(ScanCliTest, AnArchiveGivenWithoutZIsRefusedWithAHintNamingZ) {
+  const std::string zip = Write("order.zip", "PK\x03\x04");
+  const std::string tgz = Write("art.TGZ", "");
+  const std::string good = Write("good.ai", "%!" + kHeader);
+  const std::string notes = Write("notes.txt", "x");
+  const std::string hint = " is an archive; -z inspects the .ai and .eps files in it\n";
+  for (const char* jobs : {"1", "4"}) {
+    const RunOutcome run = RunWith({"-j", jobs, zip, notes, good, tgz});
+    EXPECT_EQ(run.status, kExitSomeFailed);
+    EXPECT_EQ(run.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+    EXPECT_EQ(run.err, zip + ": not an .ai or .eps file\norvanta-scan: " + zip + hint +
+                           notes + ": not an .ai or .eps file\n" + tgz + ": not an .ai or .eps file\norvanta-scan: " +
+                           tgz + hint)
+        << jobs;
   }
 }
 
