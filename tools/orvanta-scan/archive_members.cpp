@@ -95,9 +95,9 @@ Reader NewReader() {
   archive_read_support_format_tar(a);
   archive_read_support_format_lha(a);
   archive_read_support_filter_gzip(a);
+  archive_read_support_filter_xz(a);
 #ifdef ORVANTA_ARCHIVE_MORE_FILTERS
   archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
   archive_read_support_filter_zstd(a);
 #endif
   // A zip member's name as its bytes: the reader decodes it, not libarchive.
