@@ -83,6 +83,9 @@ function seen(page) {
       status: $('status').textContent,
       table: $('several').hidden ? null : Array.from($('results').tBodies[0].rows, (row) =>
         Array.from(row.cells, (cell) => cell.textContent)),
+      // The table as it is drawn: a blank that the style folds away is missing here.
+      tableDrawn: $('several').hidden ? null : Array.from($('results').tBodies[0].rows, (row) =>
+        Array.from(row.cells, (cell) => cell.innerText)),
     };
   });
 }
@@ -286,7 +289,8 @@ const cases = {
 
       const several = [sample, join(sourceDir, 'examples/no-header.eps'), wrong,
         makeFile('creator-missing.eps', '%!PS-Adobe-3.0\r\n%%Creator: One Line', Buffer.from([0])),
-        makeFile('tab\tin.ai', '%!PS-Adobe-3.0\r\n%%Creator: A\tB "quoted"\r\n%%AI8_CreatorVersion: 1.0\r\n', padding(40))];
+        makeFile('tab\tin.ai', '%!PS-Adobe-3.0\r\n%%Creator: A\tB "quoted"\r\n%%AI8_CreatorVersion: 1.0\r\n', padding(40)),
+        makeFile(' two  blanks.eps', '%!PS-Adobe-3.0\r\n%%Creator:  PIL  0.1\r\n%%AI8_CreatorVersion:  100\r\n', padding(40))];
       const shown = await drop(page, several);
       assert.deepEqual(shown.table, [
         ['sample.ai', 'Adobe Illustrator(R) 24.0', '24.1.2'],
@@ -294,7 +298,9 @@ const cases = {
         ['drawing.ai.txt', kRefusal],
         ['creator-missing.eps', 'One Line', missingLine(2)],
         ['tab\tin.ai', 'A\tB "quoted"', '1.0'],
+        [' two  blanks.eps', ' PIL  0.1', ' 100'],
       ]);
+      assert.deepEqual(shown.tableDrawn, shown.table, 'the table does not draw each text with its blanks and tabs');
       await page.click('#copy');
       await page.waitForFunction(() => document.getElementById('copied').textContent !== '');
       const tsv = await page.evaluate(() => navigator.clipboard.readText());
@@ -305,6 +311,7 @@ const cases = {
         `drawing.ai.txt\t${kRefusal}\t`,
         `creator-missing.eps\tOne Line\t${missingLine(2)}`,
         '"tab\tin.ai"\t"A\tB ""quoted"""\t1.0',
+        ' two  blanks.eps\t PIL  0.1\t 100',
       ].join('\r\n') + '\r\n');
       assert.ok((await seen(page)).message === null, 'a table leaves no message');
       assert.deepEqual(page.problems, []);
