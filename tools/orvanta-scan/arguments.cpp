@@ -75,7 +75,8 @@ constexpr OptionSpec kOptions[] = {
      ToTranslate("the list's paths end with NUL instead of a line feed, as\n"
                  "find -print0 writes them"),
      Set<&Options::nullSeparated>, nullptr},
-    {'q', "quiet", "", ToTranslate("no progress line (shown on a terminal during -r)"), Set<&Options::quiet>, nullptr},
+    {'q', "quiet", "", ToTranslate("no progress line (shown on a terminal during -r) and no\n"
+                                        "summary line at the end of a run on a terminal"), Set<&Options::quiet>, nullptr},
     {'h', "help", "", ToTranslate("show this help and exit"), Set<&Options::help>, nullptr},
     {'\0', "version", "", ToTranslate("show the version and exit"), Set<&Options::version>, nullptr},
     {'\0', "", "", ToTranslate("end of the options: every later argument is a path"), nullptr, nullptr},

@@ -87,12 +87,13 @@ int main(int argc, char** argv) {
       err.Flush();
       return orvanta::scan::kExitUsage;
     }
-    if (!orvanta::scan::ShowsProgress(parsed.options, orvanta::scan::ErrorIsTerminal(),
-                                                orvanta::scan::OutputIsPipe())) {
-      return orvanta::scan::Run(parsed.options, out, err);
+    const bool error_is_terminal = orvanta::scan::ErrorIsTerminal();
+    const bool summary = orvanta::scan::ShowsSummary(parsed.options, error_is_terminal);
+    if (!orvanta::scan::ShowsProgress(parsed.options, error_is_terminal, orvanta::scan::OutputIsPipe())) {
+      return orvanta::scan::Run(parsed.options, out, err, nullptr, summary);
     }
     orvanta::scan::ErrorTerminal terminal(err);
-    return orvanta::scan::Run(parsed.options, out, err, &terminal);
+    return orvanta::scan::Run(parsed.options, out, err, &terminal, summary);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
     // no memory to write.

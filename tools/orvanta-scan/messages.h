@@ -89,6 +89,9 @@ inline constexpr const char* kFolderNeedsRecursive =
 // A folder the walk meets again below itself, as a folder mounted inside itself makes it.
 inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop detected");
 
+// The last line of a run on a terminal: %1 files inspected, %2 failed, %3 refused by name.
+inline constexpr const char* kSummary = ToTranslate("%1 files inspected, %2 failed, %3 passed over");
+
 // The run's own failure: standard output could not be written, followed by the system's reason.
 inline constexpr const char* kWriteError = ToTranslate("write error");
 

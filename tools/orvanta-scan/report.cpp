@@ -33,12 +33,13 @@ OutputFormat FormatOf(const Options& options) {
 
 }  // namespace
 
-Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal)
+Reporter::Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal, bool summary)
     : format_(FormatOf(options)),
       outputOnTerminal_(terminal != nullptr && terminal->SharesOutput()),
       out_(out),
       err_(err),
       line_(terminal),
+      summary_(summary),
       noMemoryTail_(NoMemoryTail(format_)) {
   if (format_ == OutputFormat::kCsv) out_.Write(CsvHeader());
 }
@@ -54,6 +55,7 @@ std::string Reporter::ShownForm(const std::string& path) const {
 
 void Reporter::Report(const FileResult& result) {
   if (result.error) allInspected_ = false;
+  ++(!result.error ? inspected_ : result.errorKind == ErrorKind::kRefused ? passedOver_ : failed_);
   if (format_ != OutputFormat::kText || !result.error) {
     const std::string line = format_ == OutputFormat::kJson  ? JsonLine(result)
                              : format_ == OutputFormat::kCsv ? CsvLine(result)
@@ -87,6 +89,7 @@ void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
   const bool on_output = format_ != OutputFormat::kText;
   if (!on_output || !shown || outputOnTerminal_) line_.Clear();
   allInspected_ = false;
+  ++failed_;
   if (!shown) {
     ReportNoMemoryAtAll(out_, err_);
   } else if (on_output) {
@@ -103,11 +106,15 @@ void Reporter::ReportNoMemory(const std::optional<std::string>& shown) {
 
 int Reporter::Finish() {
   line_.Clear();
-  if (!out_.Flush()) {
-    err_.Write(WriteErrorLine(out_));
-    return kExitSomeFailed;
+  const bool written = out_.Flush();
+  if (!written) err_.Write(WriteErrorLine(out_));
+  if (summary_) {
+    err_.Write("orvanta-scan: " +
+               messages::Fill(Translated(messages::kSummary),
+                              {std::to_string(inspected_), std::to_string(failed_), std::to_string(passedOver_)}) +
+               "\n");
   }
-  return allInspected_ ? kExitInspected : kExitSomeFailed;
+  return written && allInspected_ ? kExitInspected : kExitSomeFailed;
 }
 
 std::string WriteErrorLine(const Output& out) {

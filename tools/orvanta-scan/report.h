@@ -24,7 +24,8 @@ enum class OutputFormat { kText, kJson, kCsv };
 class Reporter {
  public:
   // Draws a progress line on the terminal, when there is one.
-  Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal);
+  // With `summary`, Finish ends with the line that counts the outcomes.
+  Reporter(const Options& options, Output& out, Output& err, ProgressTerminal* terminal, bool summary = false);
 
   // Returns the form in which a path is shown. It is made before the path is inspected, so that
   // reporting the path as out of memory takes no memory.
@@ -50,7 +51,8 @@ class Reporter {
   // could not be made; takes no memory.
   void ReportNoMemory(const std::optional<std::string>& shown);
 
-  // Ends the run: clears the progress line, hands the output on, and returns the exit status.
+  // Ends the run: clears the progress line, hands the output on, writes the summary line when
+  // asked, and returns the exit status.
   int Finish();
 
  private:
@@ -60,6 +62,8 @@ class Reporter {
   Output& err_;
   ProgressLine line_;
   bool allInspected_ = true;
+  const bool summary_;
+  std::size_t inspected_ = 0, failed_ = 0, passedOver_ = 0;  // the outcomes reported
   const std::string noMemoryTail_;  // what follows a path's shown form when memory ran out
 };
 

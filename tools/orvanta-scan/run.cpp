@@ -204,7 +204,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   if (list_failure) reporter.Fail(*list_failure);
 }
 
-int RunInspections(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {
+int RunInspections(const Options& options, Output& out, Output& err, ProgressTerminal* progress, bool summary) {
   if (options.help || options.version) {
     out.Write(options.help ? HelpText() : VersionText());
     if (out.Flush()) return kExitInspected;
@@ -216,7 +216,7 @@ int RunInspections(const Options& options, Output& out, Output& err, ProgressTer
   EnoughMemory([&] {
     if (CodePageSettingIgnored()) err.Write(CodePageWarning(std::getenv(kCodePageVariable)));
   });
-  Reporter reporter(options, out, err, progress);
+  Reporter reporter(options, out, err, progress, summary);
   const unsigned jobs = options.recursive || options.jobs != 0 ? JobsFor(options) : 1;
   try {
     if (jobs == 1) {
@@ -236,9 +236,11 @@ bool ShowsProgress(const Options& options, bool errorIsTerminal, bool outputIsPi
   return options.recursive && errorIsTerminal && !outputIsPipe && !options.quiet;
 }
 
-int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress) {
+bool ShowsSummary(const Options& options, bool errorIsTerminal) { return errorIsTerminal && !options.quiet; }
+
+int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress, bool summary) {
   try {
-    return RunInspections(options, out, err, progress);
+    return RunInspections(options, out, err, progress, summary);
   } catch (const std::bad_alloc&) {
     ReportNoMemoryAtAll(out, err);  // before any path could be inspected
     return kExitSomeFailed;

@@ -12,8 +12,13 @@ namespace orvanta::scan {
 // write to the same terminal.
 bool ShowsProgress(const Options& options, bool errorIsTerminal, bool outputIsPipe);
 
+// Returns whether a run ends with its summary line on standard error: on a terminal, unless asked
+// to be quiet.
+bool ShowsSummary(const Options& options, bool errorIsTerminal);
+
 // Runs the whole program on parsed options, writing to the two streams, with a progress line
-// on `err` when given its terminal; returns the exit status.
-int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress = nullptr);
+// on `err` when given its terminal, and with `summary` a last line there that counts the files
+// inspected, failed and passed over; returns the exit status.
+int Run(const Options& options, Output& out, Output& err, ProgressTerminal* progress = nullptr, bool summary = false);
 
 }  // namespace orvanta::scan

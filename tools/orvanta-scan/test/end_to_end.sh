@@ -93,9 +93,11 @@ if command -v script >/dev/null; then
     shown=$(<tty-shown)
     local ok=1
     if [ "$want" = shown ]; then
-      [[ "$shown" == *'1 file done, '*' found so far'$'\e[K'* && "$shown" == *$'\r\e[K' ]] || ok=0
+      # Cleared, then the run's summary as its last line.
+      [[ "$shown" == *'1 file done, '*' found so far'$'\e[K'* &&
+         "$shown" == *$'\r\e[K'"orvanta-scan: 2 files inspected, 1 failed, 0 passed over"$'\r' ]] || ok=0
     else
-      [[ "$shown" != *$'\e[K'* ]] || ok=0
+      [[ "$shown" != *$'\e[K'* && "$shown" != *"files inspected"* ]] || ok=0
     fi
     [[ "$shown" == *"art/sub/c.eps: $line2"* ]] || ok=0
     cmp -s walk-out <(printf 'art/a.eps\t不明\t不明\nart/b.AI\t%s\n' "$good") || ok=0

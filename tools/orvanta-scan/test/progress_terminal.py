@@ -27,6 +27,8 @@ import unicodedata
 SCAN = os.path.abspath(sys.argv[1])
 SKIPPED = 77
 FAILURE = "art/f20.eps: リストのインデックスが範囲を超えています (2)\n"
+# The last line of a walk that ends on its own: the outcomes counted.
+SUMMARY = "orvanta-scan: 39 files inspected, 1 failed, 0 passed over\n"
 failures = 0
 
 
@@ -186,7 +188,7 @@ def check(name, condition, detail):
 
 
 def scenario(name, columns, arguments, until_held, expected_status, expected_err, narrow_to=None,
-             out_path="walk-out"):
+             out_path="walk-out", expected_last=""):
     """Runs a walk whose file f30.ai is held until `until_held(run)` returns, then checks the screen."""
     held = HeldFile("art/f30.ai")
     run = Run(arguments, columns, out_path)
@@ -204,6 +206,7 @@ def scenario(name, columns, arguments, until_held, expected_status, expected_err
     expected_screen.feed(expected_err.replace("\n", "\r\n").encode())
     if narrow_to:
         expected_screen.narrow(narrow_to)
+    expected_screen.feed(expected_last.replace("\n", "\r\n").encode())
     lines, expected = run.screen.lines(), expected_screen.lines()
     wrapped = [row for row in run.screen.wrapped if "files done" in row or "found so far" in row]
     check(f"{name}, {columns} columns: exit status", status == expected_status,
@@ -237,7 +240,7 @@ def main():
             with open(name, "wb") as f:
                 f.write(content)
         for columns in (25, 80):
-            scenario("a walk to its end", columns, ["-r", "-j", "1", "art"], hold_past_the_rate, 1, FAILURE)
+            scenario("a walk to its end", columns, ["-r", "-j", "1", "art"], hold_past_the_rate, 1, FAILURE + SUMMARY)
             with open("walk-out") as out:
                 check(f"a walk to its end, {columns} columns: every other file on standard output",
                       len(out.readlines()) == 39, "the output has other lines")
@@ -246,14 +249,15 @@ def main():
         scenario("a walk ended (SIGTERM)", 25, ["-r", "-j", "1", "art"], interrupt(signal.SIGTERM),
                  -signal.SIGTERM, FAILURE)
         scenario("the terminal narrowed during the walk", 80, ["-r", "-j", "1", "art"], hold_past_the_rate,
-                 1, FAILURE, narrow_to=25)
+                 1, FAILURE, narrow_to=25, expected_last=SUMMARY)
         if os.access("/dev/full", os.W_OK):
             # The output is found lost when it is handed on before f20's failure: the walk stops
             # there, and the line is gone before the failure is told.
             run = Run(["-r", "-j", "1", "art"], 25, out_path="/dev/full")
             status = run.finish()
             expected_screen = Screen(25)
-            expected_screen.feed((FAILURE + "orvanta-scan: write error: No space left on device\n")
+            expected_screen.feed((FAILURE + "orvanta-scan: write error: No space left on device\n"
+                                  "orvanta-scan: 20 files inspected, 1 failed, 0 passed over\n")
                                  .replace("\n", "\r\n").encode())
             check("an output that cannot be written: exit status", status == 1, f"got {status}")
             check("an output that cannot be written: the walk stopped, nothing left of the progress line",
@@ -293,7 +297,7 @@ def main():
         run = Run(["-r", "-j", "1", "art"], 80, env={"TERM": "dumb"})
         status = run.finish()
         expected_screen = Screen(80)
-        expected_screen.feed(FAILURE.replace("\n", "\r\n").encode())
+        expected_screen.feed((FAILURE + SUMMARY).replace("\n", "\r\n").encode())
         check("TERM=dumb: the line is drawn", b"found so far" in run.raw, f"the terminal got {run.raw[:200]!r}")
         check("TERM=dumb: no escape sequence", b"\x1b" not in run.raw, f"the terminal got {run.raw[:300]!r}")
         check("TERM=dumb: nothing left of the line", run.screen.lines() == expected_screen.lines(),

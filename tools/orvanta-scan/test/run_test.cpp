@@ -232,6 +232,27 @@ TEST_F(ScanCliTest, JobsKeepTheOrderOfAnyListOfPaths) {
   }
 }
 
+TEST_F(ScanCliTest, TheSummaryCountsFilesInspectedFailedAndPassedOver) {
+  EXPECT_TRUE(ShowsSummary(Options{}, true));
+  EXPECT_FALSE(ShowsSummary(Options{}, false));
+  Options quiet;
+  quiet.quiet = true;
+  EXPECT_FALSE(ShowsSummary(quiet, true));
+  const std::vector<std::string> paths{Write("good.ai", "%!" + kHeader), Write("plain.eps", "x"),
+                                       Write("two.eps", kNoLineTwo), Write("notes.txt", "x"),
+                                       (dir_ / "gone.ai").native(), Write("x.zip", "")};
+  for (const char* jobs : {"1", "3"}) {
+    std::vector<std::string> arguments = paths;
+    arguments.insert(arguments.begin(), {"-j", jobs});
+    const ParsedArguments parsed = ParseArguments(arguments);
+    StringOutput out, err, plain_err;
+    EXPECT_EQ(scan::Run(parsed.options, out, err, nullptr, true), kExitSomeFailed);
+    EXPECT_TRUE(err.text.ends_with("\norvanta-scan: 2 files inspected, 2 failed, 2 passed over\n")) << err.text;
+    scan::Run(parsed.options, out, plain_err);
+    EXPECT_EQ(plain_err.text.find("inspected"), std::string::npos) << plain_err.text;
+  }
+}
+
 TEST_F(ScanCliTest, AnArchiveGivenWithoutZIsRefusedWithAHintNamingZ) {
   const std::string zip = Write("order.zip", "PK\x03\x04");
   const std::string tgz = Write("art.TGZ", "");
