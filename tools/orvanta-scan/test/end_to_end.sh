@@ -88,7 +88,8 @@ if command -v script >/dev/null; then
   progress_check() {
     local name=$1 want=$2
     shift 2
-    script -qec "$*" /dev/null </dev/null >tty-shown 2>&1
+    # A terminal that takes escape sequences, whatever the terminal type this test was started with.
+    TERM=xterm script -qec "$*" /dev/null </dev/null >tty-shown 2>&1
     local shown
     shown=$(<tty-shown)
     local ok=1

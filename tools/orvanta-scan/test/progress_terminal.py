@@ -105,7 +105,9 @@ class Run:
         self.resize(columns)
         self.screen = Screen(columns)
         self.raw = b""
-        environment = dict(os.environ, LC_ALL="C.UTF-8", **(env or {}))
+        # A terminal that takes escape sequences unless a case says otherwise, whatever the
+        # terminal type this test was started with.
+        environment = {**os.environ, "LC_ALL": "C.UTF-8", "TERM": "xterm", **(env or {})}
         if out is None:
             with open(out_path, "wb") as out_file:
                 self.process = subprocess.Popen([SCAN] + arguments, stdin=slave, stdout=out_file, stderr=slave,
