@@ -91,6 +91,8 @@ inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop det
 
 // The last line of a run on a terminal: %1 files inspected, %2 failed, %3 refused by name.
 inline constexpr const char* kSummary = ToTranslate("%1 files inspected, %2 failed, %3 passed over");
+// The same with one file inspected.
+inline constexpr const char* kSummaryOne = ToTranslate("%1 file inspected, %2 failed, %3 passed over");
 
 // The run's own failure: standard output could not be written, followed by the system's reason.
 inline constexpr const char* kWriteError = ToTranslate("write error");

@@ -110,7 +110,7 @@ int Reporter::Finish() {
   if (!written) err_.Write(WriteErrorLine(out_));
   if (summary_) {
     err_.Write("orvanta-scan: " +
-               messages::Fill(Translated(messages::kSummary),
+               messages::Fill(Translated(inspected_ == 1 ? messages::kSummaryOne : messages::kSummary),
                               {std::to_string(inspected_), std::to_string(failed_), std::to_string(passedOver_)}) +
                "\n");
   }

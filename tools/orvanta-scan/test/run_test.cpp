@@ -251,6 +251,11 @@ TEST_F(ScanCliTest, TheSummaryCountsFilesInspectedFailedAndPassedOver) {
     scan::Run(parsed.options, out, plain_err);
     EXPECT_EQ(plain_err.text.find("inspected"), std::string::npos) << plain_err.text;
   }
+  // One file inspected is one file, not "1 files".
+  const ParsedArguments one = ParseArguments({paths[0]});
+  StringOutput out, err;
+  EXPECT_EQ(scan::Run(one.options, out, err, nullptr, true), kExitInspected);
+  EXPECT_EQ(err.text, "orvanta-scan: 1 file inspected, 0 failed, 0 passed over\n");
 }
 
 TEST_F(ScanCliTest, AnArchiveGivenWithoutZIsRefusedWithAHintNamingZ) {
