@@ -19,7 +19,11 @@ constexpr bool IsWide(char32_t c) {
 
 }  // namespace
 
-std::size_t ColumnsOf(std::string_view text) {
+namespace {
+
+// Counts the terminal columns of the text's characters from its start, up to `limit`; returns
+// the columns counted and sets `fits` to the length in bytes of the part within the limit.
+std::size_t MeasureColumns(std::string_view text, std::size_t limit, std::size_t& fits) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -28,26 +32,29 @@ std::size_t ColumnsOf(std::string_view text) {
     for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
       c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
-    used += IsWide(c) ? 2u : 1u;
+    const std::size_t width = IsWide(c) ? 2u : 1u;
+    if (used + width > limit) {
+      fits = i;
+      return used;
+    }
+    used += width;
     i += length;
   }
+  fits = text.size();
   return used;
 }
 
+}  // namespace
+
+std::size_t ColumnsOf(std::string_view text) {
+  std::size_t fits = 0;
+  return MeasureColumns(text, static_cast<std::size_t>(-1), fits);
+}
+
 std::string_view CutToColumns(std::string_view text, std::size_t columns) {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    used += IsWide(c) ? 2u : 1u;
-    if (used > columns) return text.substr(0, i);
-    i += length;
-  }
-  return text;
+  std::size_t fits = 0;
+  MeasureColumns(text, columns, fits);
+  return text.substr(0, fits);
 }
 
 void ProgressLine::Done() {
