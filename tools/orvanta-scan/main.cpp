@@ -2,14 +2,12 @@
 #include "arguments.h"
 #include "exit_codes.h"
 #include "output.h"
-#include "path_text.h"
 #include "stream_output.h"
 #include "run.h"
 #include "terminal.h"
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
+#include "command_line.h"
 #endif
 
 #include <orvanta/header.h>
@@ -66,17 +64,10 @@ int main(int argc, char** argv) {
   try {
 #ifdef _WIN32
     // The arguments in UTF-16 as the system holds them, passed on as the tool's path bytes, in
-    // which a lone surrogate keeps its value.
+    // which a lone surrogate keeps its value; the wildcards a shell expands elsewhere expanded.
     (void)argc;
     (void)argv;
-    std::vector<std::string> arguments;
-    int count = 0;
-    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-      for (int i = 1; i < count; ++i) {
-        arguments.push_back(orvanta::scan::PathBytes(reinterpret_cast<const char16_t*>(wide[i])));
-      }
-      ::LocalFree(wide);
-    }
+    const std::vector<std::string> arguments = orvanta::scan::CommandLineArguments();
 #else
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif

@@ -44,6 +44,13 @@ struct Opened {
   std::string reason;  // for kFailed: the system's description, UTF-8, in the user's language
 };
 
+#ifdef _WIN32
+// Returns the literal form of a path's full path ("\\?\C:\...", "\\?\UNC\server\share\..."),
+// which reaches any depth, or nothing for a name of the device namespace or one the system
+// cannot make full.
+std::optional<std::wstring> Literal(const std::wstring& path);
+#endif
+
 // Returns the path of an entry of a folder, from the folder's path and the entry's name.
 std::string ChildPath(const std::string& folder, const std::string& name);
 

@@ -46,25 +46,6 @@ std::wstring Child(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
 }
 
-// Returns the literal form of a folder's full path ("\\?\C:\...", "\\?\UNC\server\share\..."),
-// which reaches any depth, or nothing when the system cannot make the path full.
-std::optional<std::wstring> Literal(const std::wstring& folder) {
-  if (folder.starts_with(L"\\\\?\\")) return folder;
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return std::nullopt;
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);
-  }
-  if (full.starts_with(L"\\\\.\\")) return std::nullopt;  // a device, not a folder
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
 // Returns the system's description of an error in the user's language, as UTF-8, without its
 // closing full stop and line break.
 std::string SystemMessage(DWORD error) {
@@ -111,6 +92,23 @@ Opened Open(std::wstring literal) {
 }
 
 }  // namespace
+
+std::optional<std::wstring> Literal(const std::wstring& folder) {
+  if (folder.starts_with(L"\\\\?\\")) return folder;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (full.starts_with(L"\\\\.\\")) return std::nullopt;  // a device, not a folder
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
   return !folder.empty() && IsSeparator(static_cast<wchar_t>(folder.back())) ? folder + name : folder + '\\' + name;
