@@ -228,6 +228,10 @@ def hold_past_the_rate(run):
 def interrupt(sig):
     def send(run):
         run.process.send_signal(sig)
+        # Waited for while the file is still held, so that the walk cannot run to its end first.
+        deadline = time.monotonic() + 10
+        while run.process.poll() is None and time.monotonic() < deadline:
+            run.read(0.05)
     return send
 
 
