@@ -2,6 +2,7 @@
 #include "input.h"
 
 #include "path_text.h"
+#include "walk_system.h"
 
 #include <orvanta/text.h>
 
@@ -12,18 +13,7 @@
 namespace orvanta::scan {
 namespace {
 
-// The system's description of an error in the user's language, as UTF-8, without its closing
-// full stop and line break.
-InputError Failure(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-  ::LocalFree(text);
-  while (!message.empty() && (message.back() <= L' ' || message.back() == L'.')) message.pop_back();
-  return {ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()))};
-}
+InputError Failure(DWORD error) { return {walk_system::SystemMessage(error)}; }
 
 }  // namespace
 

@@ -49,6 +49,10 @@ struct Opened {
 // which reaches any depth, or nothing for a name of the device namespace or one the system
 // cannot make full.
 std::optional<std::wstring> Literal(const std::wstring& path);
+
+// Returns the system's description of an error (a DWORD) in the user's language, as UTF-8,
+// without its closing full stop and line break.
+std::string SystemMessage(unsigned long error);
 #endif
 
 // Returns the path of an entry of a folder, from the folder's path and the entry's name.

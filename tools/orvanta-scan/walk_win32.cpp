@@ -46,8 +46,8 @@ std::wstring Child(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && IsSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
 }
 
-// Returns the system's description of an error in the user's language, as UTF-8, without its
-// closing full stop and line break.
+}  // namespace
+
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
@@ -60,6 +60,8 @@ std::string SystemMessage(DWORD error) {
   }
   return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()));
 }
+
+namespace {
 
 Opened Failed(DWORD error) {
   Opened opened;
