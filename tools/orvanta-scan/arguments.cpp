@@ -3,7 +3,7 @@
 
 #include "escape.h"
 #include "exit_codes.h"
-#include "messages.h"
+#include "tool_texts.h"
 
 #include <algorithm>
 #include <thread>

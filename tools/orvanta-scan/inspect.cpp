@@ -2,8 +2,8 @@
 #include "inspect.h"
 
 #include "input.h"
-#include "messages.h"
 #include "path_text.h"
+#include "tool_texts.h"
 #include "walk.h"
 
 #include <orvanta/boxes.h>

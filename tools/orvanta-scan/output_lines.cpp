@@ -4,7 +4,7 @@
 #include "path_text.h"
 
 #include "escape.h"
-#include "messages.h"
+#include "tool_texts.h"
 
 #include <orvanta/boxes.h>
 #include <orvanta/text.h>

@@ -2,7 +2,7 @@
 // a wrapped line would leave its first rows behind at every redraw.
 #include "progress_line.h"
 
-#include "messages.h"
+#include "tool_texts.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 
 #include "escape.h"
 #include "exit_codes.h"
-#include "messages.h"
 #include "output_lines.h"
+#include "tool_texts.h"
 
 #include <orvanta/header.h>
 #include <orvanta/text.h>

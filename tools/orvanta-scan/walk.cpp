@@ -5,8 +5,8 @@
 
 #include "archive_members.h"
 
-#include "messages.h"
 #include "path_text.h"
+#include "tool_texts.h"
 #include "walk_system.h"
 
 #include <orvanta/header.h>

@@ -4,7 +4,7 @@
 #include "arguments.h"
 #include "escape.h"
 #include "exit_codes.h"
-#include "messages.h"
+#include "tool_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Filling orvanta-scan's message patterns.
-#include "messages.h"
+#include "tool_texts.h"
 
 namespace orvanta::scan::messages {
 
