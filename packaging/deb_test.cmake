@@ -43,8 +43,10 @@ foreach(package IN LISTS needed)
 endforeach()
 
 execute_process(COMMAND dpkg-deb --contents "${debs}" OUTPUT_VARIABLE contents)
+execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE MULTIARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(expected
   ./usr/bin/orvanta-scan
+  ./usr/lib/${MULTIARCH}/orvanta/orvanta-scan-archives.so
   ./usr/share/applications/orvanta.desktop
   ./usr/share/metainfo/org.orvanta.orvanta.metainfo.xml
   ./usr/share/icons/hicolor/32x32/apps/orvanta.png
@@ -73,12 +75,21 @@ set(want "{\"path\":\"${EXAMPLES}/sample.eps\",\"pathBytes\":null,\"entry\":null
 if(NOT status EQUAL 0 OR NOT output STREQUAL want)
   message(FATAL_ERROR "packaged orvanta-scan: status ${status}\n${output}${errors}\nwanted:\n${want}")
 endif()
-# The programs are hardened in full: linked with immediate binding, read-only relocations, and
-# built with the fortified functions.
-foreach(program IN ITEMS orvanta-scan orvanta)
-  execute_process(COMMAND readelf --dynamic --program-headers --wide "${OUT}/root/usr/bin/${program}"
+# -z: the packaged program finds the packaged archive reader.
+file(MAKE_DIRECTORY "${OUT}/zip")
+file(COPY "${EXAMPLES}/sample.ai" DESTINATION "${OUT}/zip")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf art.zip --format=zip sample.ai WORKING_DIRECTORY "${OUT}/zip")
+execute_process(COMMAND "${OUT}/root/usr/bin/orvanta-scan" -z art.zip WORKING_DIRECTORY "${OUT}/zip"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "art.zip\tAdobe Illustrator(R) 24.0\t24.1.2\tsample.ai\n")
+  message(FATAL_ERROR "packaged orvanta-scan -z: status ${status}\n${output}${errors}")
+endif()
+# The programs and orvanta-scan's archive reader are hardened in full: linked with immediate
+# binding, read-only relocations, and built with the fortified functions.
+foreach(program IN ITEMS bin/orvanta-scan bin/orvanta lib/${MULTIARCH}/orvanta/orvanta-scan-archives.so)
+  execute_process(COMMAND readelf --dynamic --program-headers --wide "${OUT}/root/usr/${program}"
     OUTPUT_VARIABLE elf)
-  execute_process(COMMAND readelf --dyn-syms --wide "${OUT}/root/usr/bin/${program}" OUTPUT_VARIABLE symbols)
+  execute_process(COMMAND readelf --dyn-syms --wide "${OUT}/root/usr/${program}" OUTPUT_VARIABLE symbols)
   if(NOT elf MATCHES "GNU_RELRO" OR NOT elf MATCHES "BIND_NOW" OR NOT symbols MATCHES "__[a-z_]+_chk@")
     message(FATAL_ERROR "${program} is not hardened:\n${elf}")
   endif()

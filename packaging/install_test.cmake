@@ -34,6 +34,8 @@ file(REMOVE_RECURSE "${PREFIX}.programs")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}.programs" --component Unspecified
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 file(GLOB_RECURSE development RELATIVE "${PREFIX}.programs" "${PREFIX}.programs/include/*" "${PREFIX}.programs/lib*/*")
+# orvanta-scan's archive reader is the programs' own.
+list(FILTER development EXCLUDE REGEX "^lib[^/]*(/[^/]+)?/orvanta/orvanta-scan-archives\\.so$")
 if(NOT status EQUAL 0 OR development OR NOT EXISTS "${PREFIX}.programs/bin/orvanta-scan")
   message(FATAL_ERROR "the programs' component (${status}) holds development files: ${development}\n${output}")
 endif()
@@ -52,6 +54,21 @@ set(want "${EXAMPLES}/sample.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n${EXAMPLES}/
 if(NOT status EQUAL 0 OR NOT output STREQUAL want OR NOT errors STREQUAL "")
   message(FATAL_ERROR "installed orvanta-scan: status ${status}\noutput:\n${output}\nerrors:\n${errors}\nwanted:\n${want}")
 endif()
+# -z: the installed program finds its installed archive reader.
+file(GLOB_RECURSE reader "${PREFIX}/lib*/orvanta/orvanta-scan-archives.so")
+if(NOT reader)
+  message(FATAL_ERROR "orvanta-scan's archive reader is not installed")
+endif()
+file(REMOVE_RECURSE "${PREFIX}.zip")
+file(MAKE_DIRECTORY "${PREFIX}.zip")
+file(COPY "${EXAMPLES}/sample.ai" DESTINATION "${PREFIX}.zip")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf art.zip --format=zip sample.ai WORKING_DIRECTORY "${PREFIX}.zip")
+execute_process(COMMAND "${PREFIX}/bin/orvanta-scan" -z art.zip WORKING_DIRECTORY "${PREFIX}.zip"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "art.zip\tAdobe Illustrator(R) 24.0\t24.1.2\tsample.ai\n")
+  message(FATAL_ERROR "installed orvanta-scan -z: status ${status}\noutput:\n${output}\nerrors:\n${errors}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}.zip")
 
 # The programs' own messages come from the installed catalog: Japanese in a Japanese locale,
 # English in the C one; the shared texts above stay Japanese in both.

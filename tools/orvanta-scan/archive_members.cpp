@@ -3,16 +3,15 @@
 // stream, so nothing is extracted and memory stays flat whatever the sizes.
 #include "archive_members.h"
 
+#include "archive_library_load.h"
 #include "path_text.h"
+#include "tool_texts.h"
 #include "walk.h"
 
 #include <orvanta/boxes.h>
 #include <orvanta/header.h>
 #include <orvanta/stream_scan.h>
 #include <orvanta/text.h>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #ifndef _WIN32
 #include <locale.h>
@@ -81,27 +80,17 @@ std::u16string WithReason(std::u16string_view text, const char* reason) {
   return message;
 }
 
+// libarchive's calls; InspectArchive has loaded them before anything is read.
+const orvanta_archive_library& Archive() { return *ArchiveLibrary().calls; }
+
 struct ArchiveFree {
-  void operator()(struct archive* reader) const { archive_read_free(reader); }
+  void operator()(struct archive* reader) const { Archive().read_free(reader); }
 };
 using Reader = std::unique_ptr<struct archive, ArchiveFree>;
 
 Reader NewReader() {
-  Reader reader(archive_read_new());
+  Reader reader(Archive().new_reader());
   if (!reader) throw std::bad_alloc();
-  struct archive* a = reader.get();
-  archive_read_support_format_zip(a);
-  archive_read_support_format_7zip(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_lha(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_xz(a);
-#ifdef ORVANTA_ARCHIVE_MORE_FILTERS
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_zstd(a);
-#endif
-  // A zip member's name as its bytes: the reader decodes it, not libarchive.
-  archive_read_set_format_option(a, "zip", "compat-2x", "1");
   return reader;
 }
 
@@ -131,10 +120,10 @@ class FileSource final : public Source {
   explicit FileSource(std::unique_ptr<SeekableFile> file) : file_(std::move(file)) {}
 
   void Open(struct archive* reader) override {
-    archive_read_set_callback_data(reader, this);
-    archive_read_set_read_callback(reader, &FileSource::ReadThunk);
-    archive_read_set_seek_callback(reader, &FileSource::SeekThunk);
-    archive_read_open1(reader);
+    Archive().read_set_callback_data(reader, this);
+    Archive().read_set_read_callback(reader, &FileSource::ReadThunk);
+    Archive().read_set_seek_callback(reader, &FileSource::SeekThunk);
+    Archive().read_open1(reader);
   }
 
  private:
@@ -171,9 +160,9 @@ class MemberSource final : public Source {
   explicit MemberSource(struct archive* parent) : parent_(parent) {}
 
   void Open(struct archive* reader) override {
-    archive_read_set_callback_data(reader, this);
-    archive_read_set_read_callback(reader, &MemberSource::ReadThunk);
-    archive_read_open1(reader);
+    Archive().read_set_callback_data(reader, this);
+    Archive().read_set_read_callback(reader, &MemberSource::ReadThunk);
+    Archive().read_open1(reader);
   }
 
   // The parent's reason when the member could not be read whole, else null.
@@ -184,9 +173,9 @@ class MemberSource final : public Source {
   static la_ssize_t ReadThunk(struct archive*, void* data, const void** block) {
     auto* self = static_cast<MemberSource*>(data);
     *block = self->buffer_.get();
-    const la_ssize_t got = archive_read_data(self->parent_, self->buffer_.get(), kBlockSize);
+    const la_ssize_t got = Archive().read_data(self->parent_, self->buffer_.get(), kBlockSize);
     if (got < 0) {
-      const char* reason = archive_error_string(self->parent_);
+      const char* reason = Archive().error_string(self->parent_);
       self->parentFailure_ = reason ? reason : "";
       self->parentFatal_ = got == ARCHIVE_FATAL;
       return ARCHIVE_FATAL;
@@ -205,13 +194,13 @@ MemberName NameOf(struct archive_entry* entry, bool zip_like) {
 #ifdef _WIN32
   // libarchive hands Windows programs each name already decoded, in the system's ANSI code page
   // where the format gives none.
-  const char* utf8 = archive_entry_pathname_utf8(entry);
+  const char* utf8 = Archive().entry_pathname_utf8(entry);
   name.bytes = utf8 ? utf8 : "";
   name.text = PathFromNative(name.bytes);
   (void)zip_like;
 #else
-  const char* bytes = archive_entry_pathname(entry);
-  if (!bytes) bytes = archive_entry_pathname_utf8(entry);
+  const char* bytes = Archive().entry_pathname(entry);
+  if (!bytes) bytes = Archive().entry_pathname_utf8(entry);
   name.bytes = bytes ? bytes : "";
   name.text = PathFromNative(name.bytes);
   // A zip's or lha's name that is not UTF-8 is in the ANSI code page of the system that wrote it,
@@ -257,7 +246,7 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
   const bool is_member = depth > 1;
   for (;;) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = Archive().read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) {
       source.Rethrow();  // the file's own failure, with its text
@@ -265,12 +254,12 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
       if (member && member->ParentFailure()) {
         Fail(chain, WithReason(kDamagedMember, member->ParentFailure()->c_str()), ErrorKind::kDamagedMember);
       } else {
-        Fail(chain, WithReason(kDamagedArchive, archive_error_string(reader.get())), ErrorKind::kDamagedMember);
+        Fail(chain, WithReason(kDamagedArchive, Archive().error_string(reader.get())), ErrorKind::kDamagedMember);
       }
       return;
     }
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
-    const int format = archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    if (Archive().entry_filetype(entry) != AE_IFREG || Archive().entry_hardlink(entry) != nullptr) continue;
+    const int format = Archive().format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
     MemberName name = NameOf(entry, format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA);
     if (IsMacMetadata(name.bytes)) continue;
     const bool drawing = IsCandidateFile(name.text);
@@ -282,7 +271,7 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
       go_on = InspectMember(reader.get(), entry, chain);
     } else if (depth >= kArchiveDepth) {
       Fail(chain, std::u16string(kTooDeep), ErrorKind::kRefused);
-    } else if (archive_entry_is_encrypted(entry)) {
+    } else if (Archive().entry_is_encrypted(entry)) {
       Fail(chain, std::u16string(kEncryptedMember), ErrorKind::kDamagedMember);
     } else {
       MemberSource inner(reader.get());
@@ -298,12 +287,12 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
 
 bool ArchiveWalk::InspectMember(struct archive* reader, struct archive_entry* entry, std::vector<MemberName>& chain) {
   FileResult result = Outcome(chain);
-  if (archive_entry_is_data_encrypted(entry)) {
+  if (Archive().entry_is_data_encrypted(entry)) {
     Fail(chain, std::u16string(kEncryptedMember), ErrorKind::kDamagedMember);
     return true;
   }
   const std::optional<std::uint64_t> size =
-      archive_entry_size_is_set(entry) ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)))
+      Archive().entry_size_is_set(entry) ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(std::max<la_int64_t>(Archive().entry_size(entry), 0)))
                                        : std::nullopt;
   const bool whole = reading_ == Reading::kWholeFile;
   std::optional<StreamScan> scan;
@@ -320,11 +309,11 @@ bool ArchiveWalk::InspectMember(struct archive* reader, struct archive_entry* en
       const void* block = nullptr;
       std::size_t length = 0;
       la_int64_t offset = 0;
-      const int status = archive_read_data_block(reader, &block, &length, &offset);
+      const int status = Archive().read_data_block(reader, &block, &length, &offset);
       if (status == ARCHIVE_EOF) break;
       // A check that fails (a zip's CRC) is a warning to libarchive, and damage here.
       if (status < ARCHIVE_OK) {
-        Fail(chain, WithReason(kDamagedMember, archive_error_string(reader)), ErrorKind::kDamagedMember);
+        Fail(chain, WithReason(kDamagedMember, Archive().error_string(reader)), ErrorKind::kDamagedMember);
         return status != ARCHIVE_FATAL;
       }
       if (scan) {
@@ -397,12 +386,22 @@ bool IsArchiveName(std::u16string_view name) {
 }
 
 void InspectArchive(const FileToInspect& file, Reading reading, const std::function<void(FileResult)>& report) {
-#ifndef _WIN32
-  const Utf8Locale utf8;
-#endif
   ArchiveWalk walk(file, reading, report);
   std::vector<MemberName> chain;
   try {
+    // Told before the reader's own locale is taken, so in the user's language.
+    if (const ArchiveLibraryLoad& library = ArchiveLibrary(); !library.calls) {
+      FileResult result;
+      result.path = file.path;
+      result.error = PathFromNative(
+          messages::Fill(Translated(messages::kArchiveReaderNotLoaded), {library.failure}));
+      result.errorKind = ErrorKind::kOpen;
+      report(std::move(result));
+      return;
+    }
+#ifndef _WIN32
+    const Utf8Locale utf8;
+#endif
     FileSource source(OpenFound(file, PathText(file.path)));
     walk.Read(source, chain, 1);
   } catch (const Exception& e) {

@@ -82,6 +82,11 @@ inline constexpr const char* kNotADrawing = ToTranslate("not an .ai or .eps file
 // The line after the refusal of an archive given without -z; %1 is its shown form.
 inline constexpr const char* kArchiveNeedsZ = ToTranslate("%1 is an archive; -z inspects the .ai and .eps files in it");
 
+// An archive met when the archive reader, which is loaded for the first one, could not be; %1 is
+// the system's reason.
+inline constexpr const char* kArchiveReaderNotLoaded =
+    ToTranslate("archives cannot be opened: the archive reader did not load: %1");
+
 // The line after the refusal of a folder given without -r; %1 is the folder's shown form.
 inline constexpr const char* kFolderNeedsRecursive =
     ToTranslate("%1 is a folder; -r inspects the .ai and .eps files in it");
