@@ -58,9 +58,12 @@ int main(int argc, char** argv) {
     }
     std::abort();
   });
-  // The character set follows the locale; of the other categories only the system's error texts
-  // do, and they load theirs when one is built.
+#ifdef _WIN32
+  // The character set follows the locale. Elsewhere nothing at the start needs the user's
+  // locale: the header's code page is chosen from the locale's name, and the system's error
+  // texts load the locale the first time one is built.
   std::setlocale(LC_CTYPE, "");
+#endif
   try {
 #ifdef _WIN32
     // The arguments in UTF-16 as the system holds them, passed on as the tool's path bytes, in

@@ -80,9 +80,9 @@ void StreamOutput::WriteAll(const char* bytes, std::size_t size) {
 std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
 
 std::string SystemErrorText(int error) {
-  // The start-up loads only the locale's character set; the messages are loaded the first time
-  // one is needed.
-  static const bool loaded = std::setlocale(LC_MESSAGES, "") != nullptr;
+  // The start loads no locale: the C library gives its texts in the character set of the
+  // locale's LC_CTYPE, so both are loaded the first time one is needed.
+  static const bool loaded = (std::setlocale(LC_CTYPE, ""), std::setlocale(LC_MESSAGES, ""), true);
   (void)loaded;
   return ToUtf8(DecodeBytes(std::error_code(error, std::generic_category()).message(), LocaleCharset()));
 }
