@@ -55,7 +55,6 @@ bool IsMacMetadata(std::string_view name) {
   return name.starts_with("__MACOSX/") || name.find("/__MACOSX/") != std::string_view::npos;
 }
 
-#ifndef _WIN32
 bool IsValidUtf8(std::u16string_view decoded) {
   // PathFromNative marks each byte that is not UTF-8 as a lone U+DC80..U+DCFF.
   for (std::size_t i = 0; i < decoded.size(); ++i) {
@@ -68,7 +67,6 @@ bool IsValidUtf8(std::u16string_view decoded) {
   }
   return true;
 }
-#endif
 
 std::u16string WithReason(std::u16string_view text, const char* reason) {
   std::u16string message(text);
@@ -188,17 +186,11 @@ class MemberSource final : public Source {
   bool parentFatal_ = false;
 };
 
-// The names of a member, and what it is.
+// The names of a member, and what it is. libarchive hands over in UTF-8 the names it decodes
+// (a flagged zip name, a pax record, a 7z's UTF-16) and the others as their bytes, on Windows as
+// on Linux, so that both systems name every member alike.
 MemberName NameOf(struct archive_entry* entry, bool zip_like) {
   MemberName name;
-#ifdef _WIN32
-  // libarchive hands Windows programs each name already decoded, in the system's ANSI code page
-  // where the format gives none.
-  const char* utf8 = Archive().entry_pathname_utf8(entry);
-  name.bytes = utf8 ? utf8 : "";
-  name.text = PathFromNative(name.bytes);
-  (void)zip_like;
-#else
   const char* bytes = Archive().entry_pathname(entry);
   if (!bytes) bytes = Archive().entry_pathname_utf8(entry);
   name.bytes = bytes ? bytes : "";
@@ -206,7 +198,6 @@ MemberName NameOf(struct archive_entry* entry, bool zip_like) {
   // A zip's or lha's name that is not UTF-8 is in the ANSI code page of the system that wrote it,
   // which the headers' code page stands for.
   if (zip_like && !IsValidUtf8(name.text)) name.text = DecodeBytes(name.bytes, AnsiCodePage());
-#endif
   return name;
 }
 
@@ -355,6 +346,7 @@ bool ArchiveWalk::InspectMember(struct archive* reader, struct archive_entry* en
 #ifndef _WIN32
 // libarchive converts the names it decodes itself (a zip's flagged UTF-8, pax, 7z) into the
 // thread's locale: UTF-8 keeps every one whole, whatever the user's locale.
+// (The Windows build's libarchive is built to hand them over in UTF-8 always.)
 class Utf8Locale {
  public:
   Utf8Locale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {

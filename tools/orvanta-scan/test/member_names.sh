@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The names -z gives archive members, in a Japanese locale (code page 932), the same whichever
+# system runs the tool: a zip from Japanese Windows (a name in code page 932, no UTF-8 flag), a
+# zip from a Mac (UTF-8 names without the flag, its metadata), a flagged UTF-8 name with
+# characters code page 932 lacks, a tar's UTF-8 names (in the header and in a pax record), a tar
+# name that is not UTF-8, and a 7z's names. Each name's text and exact bytes are checked in the
+# JSON output.
+# Usage: member_names.sh SAMPLE.AI COMMAND... (COMMAND runs orvanta-scan, e.g. through Wine)
+set -u
+sample=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work" "$sample" <<'PY' || { echo "FAIL: the archives could not be made"; exit 1; }
+import base64, io, json, struct, sys, tarfile, zlib
+work, sample = sys.argv[1], open(sys.argv[2], 'rb').read()
+
+def stored_zip(members):
+    """members: (name bytes, utf8 flag) -> a zip of stored copies of the sample."""
+    out, central = b'', b''
+    for name, utf8 in members:
+        crc, flags, offset = zlib.crc32(sample), (0x800 if utf8 else 0), len(out)
+        head = struct.pack('<HHHHHIII', 20, flags, 0, 0, 0, crc, len(sample), len(sample))
+        out += b'PK\x03\x04' + head + struct.pack('<HH', len(name), 0) + name + sample
+        central += (b'PK\x01\x02' + struct.pack('<H', 20) + head +
+                    struct.pack('<HHHHHII', len(name), 0, 0, 0, 0, 0, offset) + name)
+    return out + central + b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(members), len(members),
+                                                       len(central), len(out), 0)
+
+def tar(names, format):
+    """names: bytes -> a tar of copies of the sample, names as those bytes."""
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode='w', format=format, encoding='utf-8', errors='surrogateescape') as t:
+        for name in names:
+            info = tarfile.TarInfo(name.decode('utf-8', 'surrogateescape'))
+            info.size = len(sample)
+            t.addfile(info, io.BytesIO(sample))
+    return buffer.getvalue()
+
+# (archive, name bytes, the text expected, whether the bytes are expected in entryBytes)
+cases = [
+    ('windows.zip', 'テスト.ai'.encode('cp932'), 'テスト.ai', True),
+    ('windows.zip', 'ｶﾀｶﾅ.eps'.encode('cp932'), 'ｶﾀｶﾅ.eps', True),
+    ('mac.zip', '図面/見積.ai'.encode(), '図面/見積.ai', False),
+    ('flagged.zip', '🙂 café.eps'.encode(), '🙂 café.eps', False),
+    ('names.tar', '図面/テスト.eps'.encode(), '図面/テスト.eps', False),
+    ('names.tar', b'\x83e.ai', '\ufffde.ai', True),
+    ('pax.tar', 'é🙂/長い名前.ai'.encode(), 'é🙂/長い名前.ai', False),
+]
+open(f'{work}/windows.zip', 'wb').write(stored_zip([(c[1], False) for c in cases if c[0] == 'windows.zip']))
+# A Mac's zip: UTF-8 without the flag, and the AppleDouble file beside each file, passed over.
+open(f'{work}/mac.zip', 'wb').write(stored_zip([('図面/見積.ai'.encode(), False),
+                                                ('__MACOSX/図面/._見積.ai'.encode(), False)]))
+open(f'{work}/flagged.zip', 'wb').write(stored_zip([('🙂 café.eps'.encode(), True)]))
+open(f'{work}/names.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'names.tar'], tarfile.USTAR_FORMAT))
+open(f'{work}/pax.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'pax.tar'], tarfile.PAX_FORMAT))
+# 7z holds its names in UTF-16; 7z writes this one from the file's own name.
+open(f'{work}/図面🙂.ai', 'wb').write(sample)
+cases.append(('names.7z', '図面🙂.ai'.encode(), '図面🙂.ai', False))
+with open(f'{work}/expected', 'w') as expected:
+    for archive, name, text, has_bytes in cases:
+        expected.write(json.dumps([archive, [text], [base64.b64encode(name).decode() if has_bytes else None]], ensure_ascii=False) + '\n')
+PY
+cd "$work" || exit 1
+LC_ALL=C.UTF-8 7z a -bd -y names.7z 図面🙂.ai >/dev/null || { echo "FAIL: 7z could not make the sample"; exit 1; }
+LC_ALL=ja_JP.UTF-8 timeout 60 "$@" -z --json windows.zip mac.zip flagged.zip names.tar pax.tar names.7z \
+  >out 2>err </dev/null
+status=$?
+python3 - <<'PY'
+import json, sys
+got = []
+for line in open('out', encoding='utf-8').read().replace('\r\n', '\n').splitlines():
+    record = json.loads(line)
+    if not record['found']:
+        print(f'FAIL: not the sample\'s answer: {line}')
+    got.append(json.dumps([record['path'], record['entry'], record['entryBytes']], ensure_ascii=False))
+expected = open('expected', encoding='utf-8').read().splitlines()
+if got != expected:
+    print('FAIL: the members\' names')
+    print('expected:', *expected, sep='\n')
+    print('got:', *got, sep='\n')
+    sys.exit(1)
+print(f'ok: {len(got)} names, their text and their bytes')
+PY
+names=$?
+if [ "$status" -ne 0 ] || [ -s err ]; then
+  echo "FAIL: exit status $status, standard error:"; cat err
+  exit 1
+fi
+exit "$names"
