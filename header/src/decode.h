@@ -16,6 +16,11 @@ std::u16string DecodeAscii(std::string_view bytes);
 // otherwise replace by ASCII.
 bool KnowsCharset(const std::string& charset);
 
+// Returns true while the character set headers are decoded with waits for the user's locale to
+// be loaded, which is put off until a header holds a byte beyond ASCII: the locale's name says
+// UTF-8, and whether it loads (UTF-8) or not (ASCII), ASCII decodes as itself.
+bool AnsiCodePageDeferred();
+
 // Appends a code point up to U+10FFFF as UTF-16: one code unit, or a surrogate pair.
 void AppendUtf16(std::u16string& out, char32_t c);
 

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace orvanta::os {
@@ -145,9 +147,24 @@ namespace orvanta {
 namespace {
 
 struct CodePageChoice {
-  std::string charset;
+  std::string charset;  // empty while the locale's character set is put off (NamesUtf8)
   bool settingIgnored = false;
 };
+
+// Returns true when the locale name's character set part ("C.UTF-8", "hi_IN.utf8@x") is UTF-8
+// as the C library compares them: letters and digits only, in any case. Such a locale loads as
+// UTF-8 or not at all, and then falls back to ASCII; either decodes ASCII as itself.
+bool NamesUtf8(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string normal;
+  for (const char c : codeset) {
+    if (std::isalnum(static_cast<unsigned char>(c))) normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return normal == "utf8";
+}
 
 // Returns true when the character set decodes every ASCII byte as itself, as the line rule
 // and the prefixes need.
@@ -177,11 +194,14 @@ const CodePageChoice& ChosenCodePage() {
       }
       chosen.settingIgnored = true;
     }
-    if (const std::optional<unsigned> page = LocaleCodePage(os::LocaleName("LC_CTYPE"))) {
+    const char* name = os::LocaleName("LC_CTYPE");
+    if (const std::optional<unsigned> page = LocaleCodePage(name)) {
       chosen.charset = CodePageCharset(*page);
-    } else {
+    } else if (!NamesUtf8(name)) {
       chosen.charset = LocaleCharset();
     }
+    // Else loading the locale, the slowest part of a short run's start, waits for the first
+    // header that holds more than ASCII.
     return chosen;
   }();
   return choice;
@@ -199,7 +219,12 @@ const std::string& LocaleCharset() {
   return charset;
 }
 
-const std::string& AnsiCodePage() { return ChosenCodePage().charset; }
+const std::string& AnsiCodePage() {
+  const CodePageChoice& choice = ChosenCodePage();
+  return choice.charset.empty() ? LocaleCharset() : choice.charset;
+}
+
+bool AnsiCodePageDeferred() { return ChosenCodePage().charset.empty(); }
 
 bool CodePageSettingIgnored() { return ChosenCodePage().settingIgnored; }
 

@@ -1,5 +1,6 @@
 // Windows file calls of the header scan: opening and reading files, the system's error texts,
 // the ANSI code page.
+#include "decode.h"
 #include "os.h"
 #include "wide_win32.h"
 
@@ -135,5 +136,7 @@ const std::string& AnsiCodePage() {
 const std::string& LocaleCharset() { return AnsiCodePage(); }
 
 bool CodePageSettingIgnored() { return false; }
+
+bool AnsiCodePageDeferred() { return false; }
 
 }  // namespace orvanta

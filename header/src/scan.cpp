@@ -2,6 +2,7 @@
 #include <orvanta/header.h>
 #include <orvanta/text.h>
 
+#include "decode.h"
 #include "marker_search.h"
 #include "scan.h"
 
@@ -37,6 +38,16 @@ HeaderInfo HeaderFromBlock(std::span<const std::byte> block, const std::string& 
 HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset) {
   if (!search.Found()) return {};
   return HeaderFromBlock(search.Block(), charset);
+}
+
+HeaderInfo HeaderFromSearch(const HeaderSearch& search) {
+  if (!search.Found()) return {};
+  const std::span<const std::byte> bytes = BytesBeforeZero(search.Block());
+  if (AnsiCodePageDeferred() &&
+      std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return std::to_integer<unsigned>(b) < 0x80; })) {
+    return HeaderFromText(DecodeAscii({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+  }
+  return HeaderFromSearch(search, AnsiCodePage());
 }
 
 HeaderInfo ScanPieces(std::span<const std::byte> image, const std::string& charset,

@@ -29,6 +29,9 @@ HeaderInfo ScanPieces(std::span<const std::byte> image, const std::string& chars
 // Returns the outcome of a search that is complete.
 HeaderInfo HeaderFromSearch(const HeaderSearch& search, const std::string& charset);
 
+// The same with the user's code page (AnsiCodePage), loaded only for a header that needs it.
+HeaderInfo HeaderFromSearch(const HeaderSearch& search);
+
 // A file of this size or more is refused before any read, as it was when files were held whole
 // in a signed 32-bit count; a larger file is never truncated to fit.
 inline constexpr std::uint64_t kLargestFileSize = std::uint64_t{1} << 31;

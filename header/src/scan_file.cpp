@@ -44,7 +44,7 @@ HeaderInfo ScanOpenFile(os::ReadOnlyFile& file, ReadExtent extent) {
     if (extent == ReadExtent::kUntilHeader && search.Complete()) break;
   }
   file.Close();
-  return HeaderFromSearch(search, AnsiCodePage());
+  return HeaderFromSearch(search);
 }
 
 HeaderInfo ScanFile(std::u16string_view path, ReadExtent extent) {

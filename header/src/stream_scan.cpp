@@ -51,7 +51,7 @@ HeaderInfo StreamScan::Finish() {
     if (taken_ >= kLargestFileSize) throw TooLargeError();
     if (search_->Found() && *search_->Found() + kTailMargin >= taken_) return {};
   }
-  return OutOfMemoryAsEOutOfMemory([&] { return HeaderFromSearch(*search_, AnsiCodePage()); });
+  return OutOfMemoryAsEOutOfMemory([&] { return HeaderFromSearch(*search_); });
 }
 
 EReadError ReadFailure() { return EReadError(std::u16string(os::kReadErrorText)); }

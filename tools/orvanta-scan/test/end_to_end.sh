@@ -134,6 +134,7 @@ printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xf9\xd6\r
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: \xc7\xd1\xb1\xb9\xbe\xee\x8c\x63\r\n%%%%Creator: 1\r\n' >uhc.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: ab\xe4\xbd\x9c\xe5\x9b\xb3\r\n%%%%Creator: 1\r\n' >utf8.ai
 printf '%%!PS-Adobe-3.0\r\n%%%%Title: abVi\xea\xf2t\r\n%%%%Creator: 1\r\n' >vi.ai
+printf '%%!PS-Adobe-3.0\r\n%%%%Title: abPlain\r\n%%%%Creator: 1\r\n' >ascii.ai
 ignored() { echo "orvanta-scan: ORVANTA_CODEPAGE='$1' names no code page this system decodes headers with; the locale's is used"; }
 while IFS='|' read -r name environment file shown warning; do
   expect "code page: $name" 0 "$file"$'\t'"$shown"$'\t\n' "${warning:+$(ignored "$warning")$'\n'}" \
@@ -144,6 +145,10 @@ GBK under LANG=zh_CN|LANG=zh_CN.UTF-8|gbk.ai|中文堃|
 Big5 under LC_CTYPE=zh_TW, before LANG|LANG=en_US.UTF-8 LC_CTYPE=zh_TW.UTF-8|big5.ai|中文碁|
 UHC under a Korean locale|LC_ALL=ko_KR.UTF-8|uhc.ai|어똠|
 UTF-8 under C.UTF-8|LC_ALL=C.UTF-8|utf8.ai|作図|
+UTF-8 under C.utf8, as the C library spells it|LC_ALL=C.utf8|utf8.ai|作図|
+ASCII alone under C.UTF-8|LC_ALL=C.UTF-8|ascii.ai|Plain|
+ASCII under a UTF-8 locale the system lacks|LC_ALL=xx_XX.UTF-8|utf8.ai|������|
+the same, a header of ASCII alone|LC_ALL=xx_XX.UTF-8|ascii.ai|Plain|
 ASCII under C|LC_ALL=C|utf8.ai|������|
 a western language's code page|LC_ALL=de_DE.UTF-8|utf8.ai|ä½œå›³|
 the setting over the locale|LC_ALL=ja_JP.UTF-8 ORVANTA_CODEPAGE=936|gbk.ai|中文堃|
