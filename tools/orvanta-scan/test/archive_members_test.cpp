@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ struct FormatCase {
   int format;
   std::vector<int> filters;
 };
+
+// Shown by its name: the test's registered name carries what this prints, so it must not hold
+// the addresses gtest would print of the raw object.
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
 
 class ArchiveFormatTest : public ArchiveMembersTest, public testing::WithParamInterface<FormatCase> {};
 
