@@ -2,15 +2,11 @@
 #include "path_list.h"
 
 #include <algorithm>
+#include <new>
 
 namespace orvanta::scan {
-namespace {
 
-constexpr std::size_t kListPiece = std::size_t{1} << 16;
-
-}  // namespace
-
-PathList::PathList(Input& input, char separator) : input_(input), separator_(separator), buffer_(kListPiece) {}
+PathList::PathList(Input& input, char separator) : input_(input), separator_(separator) {}
 
 std::optional<std::string> PathList::Next() {
   std::string path;
@@ -18,10 +14,21 @@ std::optional<std::string> PathList::Next() {
     const auto* first = reinterpret_cast<const char*>(buffer_.data()) + begin_;
     const auto* last = reinterpret_cast<const char*>(buffer_.data()) + end_;
     const char* stop = std::find(first, last, separator_);
-    path.append(first, stop);
+    if (!skipping_) {
+      try {
+        path.append(first, stop);
+      } catch (const std::bad_alloc&) {
+        skipping_ = true;
+        throw;
+      }
+    }
     begin_ = static_cast<std::size_t>(stop - reinterpret_cast<const char*>(buffer_.data()));
     if (stop != last) {
       ++begin_;
+      if (skipping_) {
+        skipping_ = false;
+        continue;
+      }
       if (!path.empty()) return path;
       continue;
     }

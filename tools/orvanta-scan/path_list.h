@@ -3,9 +3,10 @@
 
 #include "input.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace orvanta::scan {
 
@@ -17,15 +18,20 @@ class PathList {
  public:
   PathList(Input& input, char separator);
 
-  // Returns the next path, or nothing at the end of the list. Throws InputError.
+  // Returns the next path, or nothing at the end of the list. Throws InputError, and
+  // std::bad_alloc when a path does not fit in memory: that path is lost, and the next call goes
+  // on with the one after it.
   std::optional<std::string> Next();
 
  private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
   Input& input_;
   const char separator_;
-  std::vector<std::byte> buffer_;
+  std::array<std::byte, kPiece> buffer_;  // held, not allocated: reading the list takes no memory
   std::size_t begin_ = 0, end_ = 0;
   bool ended_ = false;
+  bool skipping_ = false;  // the rest of a path that did not fit is passed over
 };
 
 }  // namespace orvanta::scan

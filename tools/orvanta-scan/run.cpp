@@ -82,17 +82,27 @@ bool Attempt(const Reporter& reporter, const std::string& path, std::optional<st
 }
 
 // Takes the step for each path, with whether it stands for standard input: the arguments', then
-// the list's, in order; "-" among the arguments is standard input. A list that cannot be read ends there: returns the line that
-// reports it, for after the paths before it.
-template <typename Step>
-std::optional<std::string> ForEachPath(const Options& options, Step&& step) {
+// the list's, in order; "-" among the arguments is standard input. A listed path that memory
+// cannot hold is `lost` in its place, as an argument that memory runs out on is reported, and
+// the next one follows. A list that cannot be read ends there: returns the line that reports it,
+// for after the paths before it.
+template <typename Step, typename Lost>
+std::optional<std::string> ForEachPath(const Options& options, Step&& step, Lost&& lost) {
   for (const std::string& path : options.paths) step(path, path == "-");
   if (!options.filesFrom) return std::nullopt;
   const std::string& list = *options.filesFrom;
   try {
     InputFile input(list);
     PathList paths(input, options.nullSeparated ? '\0' : '\n');
-    while (std::optional<std::string> path = paths.Next()) step(*path, false);
+    for (;;) {
+      std::optional<std::string> path;
+      if (!EnoughMemory([&] { path = paths.Next(); })) {
+        lost();
+        continue;
+      }
+      if (!path) break;
+      step(*path, false);
+    }
   } catch (const InputError& e) {
     return ListFailureLine(list, e.reason);
   }
@@ -138,7 +148,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
     } else if (archive_refused) {
       EnoughMemory([&] { reporter.Note(ArchiveHintLine(path)); });
     }
-  });
+  }, [&] { reporter.ReportNoMemory(std::nullopt); });
   if (list_failure) reporter.Fail(*list_failure);
 }
 
@@ -199,7 +209,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       }
     });
     if (!done) pool.Add({std::nullopt, std::move(shown), std::nullopt});
-  });
+  }, [&] { pool.Add({std::nullopt, std::nullopt, std::nullopt}); });
   pool.Finish();
   if (list_failure) reporter.Fail(*list_failure);
 }

@@ -3,6 +3,7 @@
 #include "failing_allocator.h"
 #include "exit_codes.h"
 #include "output_lines.h"
+#include "path_list.h"
 #include "run.h"
 
 #include <orvanta/header.h>
@@ -21,6 +22,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,43 +122,68 @@ std::deque<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-class ScanAllocationTest : public testing::TestWithParam<bool> {
+enum class Format { kText, kJson, kCsv };
+
+// How the run is given its paths: as arguments, or in a list (--files-from).
+struct Case {
+  Format format;
+  bool listed;
+};
+
+class ScanAllocationTest : public testing::TestWithParam<Case> {
  protected:
   test::TemporaryFolder folder_{"orvanta-scan-allocation"};
   const fs::path dir_ = folder_.Path();
 };
 
 TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
-  const bool json = GetParam();
+  const Format format = GetParam().format;
+  const bool json = format == Format::kJson, csv = format == Format::kCsv;
+  // JSON and CSV give every path a record on the output; text puts failures on standard error.
+  const bool records = json || csv;
   std::ofstream(dir_ / "good.ai", std::ios::binary)
       << "%!PS-Adobe-3.0\n%%Creator: \xe4\xbd\x9c\xe5\x9b\xb3 2.0\n%%AI8_CreatorVersion: 2.0\n";
   std::ofstream(dir_ / "plain.eps", std::ios::binary) << "no header";
+  const std::vector<std::string> paths = {(dir_ / "good.ai").native(), "notes.txt", (dir_ / "gone\x1b.ai").native(),
+                                          (dir_ / "plain.eps").native()};
   Options options;
   options.json = json;
-  options.paths = {(dir_ / "good.ai").native(), "notes.txt", (dir_ / "gone\x1b.ai").native(),
-                   (dir_ / "plain.eps").native()};
+  options.csv = csv;
+  if (GetParam().listed) {
+    std::ofstream list(dir_ / "list", std::ios::binary);
+    for (const std::string& path : paths) list << path << '\n';
+    options.filesFrom = (dir_ / "list").native();
+  } else {
+    options.paths = paths;
+  }
 
   // Without failures: each path's line, and on which stream it goes.
   const RunResult reference = RunInChild(options, 0, false, false);
   ASSERT_EQ(reference.died, "");
   std::deque<std::string> reference_out = Lines(reference.out), reference_err = Lines(reference.err);
-  ASSERT_EQ(reference_out.size() + reference_err.size(), options.paths.size());
+  std::string header;  // CSV's byte-order mark and header row, before any record
+  if (csv) {
+    ASSERT_FALSE(reference_out.empty());
+    header = reference_out.front();
+    reference_out.pop_front();
+  }
+  ASSERT_EQ(reference_out.size() + reference_err.size(), paths.size());
   struct Expected {
     std::string line, noMemory;
     bool onOut;
   };
   std::vector<Expected> expected;
-  for (const std::string& path : options.paths) {
+  for (const std::string& path : paths) {
     Expected e;
     FileResult result;
     result.path = path;
     result.error = EOutOfMemory().Message();
     result.errorKind = ErrorKind::kOutOfMemory;
-    e.noMemory = json ? JsonLine(result) : *ErrorLine(result);
+    e.noMemory = json ? JsonLine(result) : csv ? CsvLine(result) : *ErrorLine(result);
     e.noMemory.pop_back();
     const bool refused = path == "notes.txt";
     const bool failed = refused || path.find("gone") != std::string::npos;
-    e.onOut = json || !failed;
+    e.onOut = records || !failed;
     std::deque<std::string>& from = e.onOut ? reference_out : reference_err;
     e.line = from.front();
     from.pop_front();
@@ -181,18 +209,24 @@ TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
         continue;
       }
       std::deque<std::string> out = Lines(r.out), err = Lines(r.err);
+      if (csv) {
+        ASSERT_FALSE(out.empty()) << where;
+        EXPECT_EQ(out.front(), header) << where;
+        out.pop_front();
+      }
       bool any_out_of_memory = false;
       for (const Expected& e : expected) {
         std::deque<std::string>& own = e.onOut ? out : err;
         if (!own.empty() && own.front() == e.line) {
           own.pop_front();
-        } else if (json && !out.empty() && out.front() == e.noMemory) {
+        } else if (records && !out.empty() && out.front() == e.noMemory) {
           out.pop_front();
           any_out_of_memory = true;
-        } else if (!json && !err.empty() && (err.front() == e.noMemory || err.front() == fixed)) {
+        } else if (!records && !err.empty() && (err.front() == e.noMemory || err.front() == fixed)) {
           err.pop_front();
           any_out_of_memory = true;
-        } else if (json && !err.empty() && err.front() == fixed) {
+        } else if (records && !err.empty() && err.front() == fixed) {
+          // The path could not be held: the out-of-memory line without it.
           err.pop_front();
           any_out_of_memory = true;
         } else {
@@ -207,14 +241,71 @@ TEST_P(ScanAllocationTest, EachFileGetsItsLineOrTheOutOfMemoryLine) {
     }
   }
   EXPECT_GT(points, 0u);
-  std::cout << (json ? "--json" : "text") << (later ? ", later run: " : ", first run: ")
+  std::cout << (json ? "--json" : csv ? "--csv" : "text") << (GetParam().listed ? " from a list" : "")
+            << (later ? ", later run: " : ", first run: ")
             << points << " allocation points, each failed alone and with all after it\n";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ScanAllocationTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& format) {
-                           return std::string(format.param ? "Json" : "Text");
+// A list delivered a thousand bytes at a time.
+class SlowList final : public Input {
+ public:
+  explicit SlowList(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(std::byte* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, std::size_t{1000}, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+TEST(PathListAllocationTest, APathThatMemoryCannotHoldIsLostAloneAndTheNextFollows) {
+  // Longer than the list's buffer, so that the path grows over several reads: memory may run
+  // out at any of its steps.
+  const std::string long_name(200000, 'n');
+  std::size_t points = 0;
+  for (std::size_t n = 1;; ++n) {
+    SlowList input("a.ai\n" + long_name + "\nz.ai\n");
+    PathList list(input, '\n');
+    ASSERT_EQ(list.Next(), "a.ai");
+    std::optional<std::string> got;
+    bool lost = false;
+    allocation::FailAt(n, false, false);
+    try {
+      got = list.Next();
+    } catch (const std::bad_alloc&) {
+      lost = true;
+    }
+    const bool refused = allocation::Refused();
+    allocation::Disarm();
+    if (!refused) {
+      EXPECT_TRUE(got == long_name);
+      break;
+    }
+    points = n;
+    EXPECT_TRUE(lost) << "allocation " << n;
+    const std::optional<std::string> next = list.Next();
+    EXPECT_TRUE(next == "z.ai") << "allocation " << n << ": the next path has " << (next ? next->size() : 0)
+                                << " bytes";
+    EXPECT_EQ(list.Next(), std::nullopt) << "allocation " << n;
+    ASSERT_LT(n, 1000u);
+  }
+  EXPECT_GT(points, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndSources, ScanAllocationTest,
+                         testing::Values(Case{Format::kText, false}, Case{Format::kJson, false},
+                                         Case{Format::kCsv, false}, Case{Format::kText, true},
+                                         Case{Format::kJson, true}, Case{Format::kCsv, true}),
+                         [](const testing::TestParamInfo<Case>& c) {
+                           const char* format = c.param.format == Format::kJson  ? "Json"
+                                                : c.param.format == Format::kCsv ? "Csv"
+                                                                                 : "Text";
+                           return std::string(format) + (c.param.listed ? "FromAList" : "");
                          });
 
 }  // namespace
