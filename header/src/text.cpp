@@ -68,6 +68,17 @@ void ForEachCodePoint(std::u16string_view text, Visit visit) {
   }
 }
 
+// Copies the ASCII characters at the start of `text` to `out`, one unit each, and returns how
+// many: the whole of most paths and versions, without decoding one sequence at a time.
+template <typename Out, typename Text>
+std::size_t CopyLeadingAscii(Out& out, Text text) {
+  std::size_t n = 0;
+  while (n < text.size() && static_cast<std::uint32_t>(text[n]) < 0x80) ++n;
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<typename Out::value_type>(text[i]);
+  return n;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -102,7 +113,7 @@ std::u16string DecodeAscii(std::string_view bytes) {
 std::u16string PathFromNative(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
+  for (std::size_t i = CopyLeadingAscii(out, bytes); i < bytes.size();) {
     char32_t c = 0;
     if (const std::size_t length = DecodeUtf8(bytes, i, c)) {
       AppendUtf16(out, c);
@@ -119,7 +130,7 @@ std::optional<std::string> NativeFromPath(std::u16string_view path) {
   std::string out;
   out.reserve(path.size());
   bool valid = true;
-  ForEachCodePoint(path, [&](char32_t c, bool lone) {
+  ForEachCodePoint(path.substr(CopyLeadingAscii(out, path)), [&](char32_t c, bool lone) {
     if (!lone) {
       AppendUtf8(out, c);
     } else if (c >= 0xDC80 && c <= 0xDCFF) {
@@ -158,7 +169,7 @@ std::string Utf8KeepingSurrogates(std::u16string_view text) {
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  ForEachCodePoint(text, [&](char32_t c, bool lone) { AppendUtf8(out, lone ? kReplacement : c); });
+  ForEachCodePoint(text.substr(CopyLeadingAscii(out, text)), [&](char32_t c, bool lone) { AppendUtf8(out, lone ? kReplacement : c); });
   return out;
 }
 

@@ -114,6 +114,7 @@ class OrderedPool final : public PoolSequence {
   // Submits a record that is already known, to be written in its place.
   void Add(Record record) {
     Slot& slot = slots_[NextSlot()];
+    slot.records.clear();
     slot.records.push_back(std::move(record));
     Publish();
   }
@@ -134,6 +135,7 @@ class OrderedPool final : public PoolSequence {
   void RunSlot(std::size_t index) override {
     Slot& slot = slots_[index];
     if (!slot.job) return;
+    slot.records.clear();  // the last job's, written already
     run_(*slot.job, slot.records);
     slot.job.reset();
   }
@@ -142,7 +144,10 @@ class OrderedPool final : public PoolSequence {
     Slot& slot = slots_[index];
     slot.job.reset();
     for (Record& record : slot.records) write_(record);
-    slot.records.clear();
+    // A job's one record is freed by the worker that next runs a job in the slot, where it was
+    // most likely made, so that the writing thread is not the one that frees every record made
+    // on the others; the many records of one job go at once.
+    if (slot.records.size() > 1) slot.records.clear();
   }
 
   const RunJob run_;

@@ -53,20 +53,25 @@ std::string Reporter::ShownForm(const std::string& path) const {
   return Escaped(path);
 }
 
-void Reporter::Report(const FileResult& result) {
+std::string Reporter::Line(const FileResult& result) const {
+  switch (format_) {
+    case OutputFormat::kJson: return JsonLine(result);
+    case OutputFormat::kCsv: return CsvLine(result);
+    case OutputFormat::kText: break;
+  }
+  return result.error ? *ErrorLine(result) : *TextLine(result);
+}
+
+void Reporter::Report(const FileResult& result, const std::string& line) {
   if (result.error) allInspected_ = false;
   ++(!result.error ? inspected_ : result.errorKind == ErrorKind::kRefused ? passedOver_ : failed_);
   if (format_ != OutputFormat::kText || !result.error) {
-    const std::string line = format_ == OutputFormat::kJson  ? JsonLine(result)
-                             : format_ == OutputFormat::kCsv ? CsvLine(result)
-                                                             : *TextLine(result);
     // The progress line makes way only for output that shows on its terminal: redrawn for every
     // file, it would cost more than the files.
     if (outputOnTerminal_) line_.Clear();
     out_.Write(line);
     if (outputOnTerminal_) out_.Flush();  // the progress line goes after what is already shown
   } else {
-    const std::string line = *ErrorLine(result);
     line_.Clear();
     out_.Flush();  // keeps the two streams in order when they share a terminal
     err_.Write(line);

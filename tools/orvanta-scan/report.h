@@ -38,8 +38,15 @@ class Reporter {
     line_.Found();
   }
 
+  // Returns the line that reports the outcome, on standard output or standard error as Report
+  // puts it; touches nothing of the run, so any thread may make it.
+  std::string Line(const FileResult& result) const;
+
   // Reports one outcome.
-  void Report(const FileResult& result);
+  void Report(const FileResult& result) { Report(result, Line(result)); }
+
+  // Reports one outcome by the line Line made for it.
+  void Report(const FileResult& result, const std::string& line);
 
   // Adds a standard-error line after a path's report.
   void Note(const std::string& line);

@@ -31,6 +31,7 @@ struct Outcome {
   std::optional<FileResult> result;  // nothing when memory ran out
   std::optional<std::string> shown;  // the path's shown form, made before it was inspected
   std::optional<std::string> note;   // a standard-error line in its place, and nothing else
+  std::string line;                  // the result's line, made by the worker; empty if not made
 };
 
 Reading ReadingFor(const Options& options) {
@@ -168,7 +169,12 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
         if (!Attempt(reporter, file.path, outcome.shown, [&] {
               // An archive's members each give a record, in its order; a shortage follows the
               // records made before it.
-              InspectEach(options, file, [&](FileResult result) { outcomes.push_back({std::move(result), std::nullopt, std::nullopt}); });
+              InspectEach(options, file, [&](FileResult result) {
+                outcomes.push_back({std::move(result), std::nullopt, std::nullopt, {}});
+                // The line is made here, off the thread that walks and writes; without the memory
+                // for it, that thread makes it when it writes.
+                EnoughMemory([&] { outcomes.back().line = reporter.Line(*outcomes.back().result); });
+              });
             })) {
           outcomes.push_back(std::move(outcome));  // room for one is kept in every slot
         }
@@ -176,6 +182,8 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       [&](const Outcome& outcome) {
         if (outcome.note) {
           reporter.Note(*outcome.note);
+        } else if (outcome.result && !outcome.line.empty()) {
+          reporter.Report(*outcome.result, outcome.line);
         } else if (outcome.result) {
           reporter.Report(*outcome.result);
         } else {
@@ -188,7 +196,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
     pool.Submit(std::move(file));
   };
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
-    pool.Add({FolderFailure(folder, reason), std::nullopt, std::nullopt});
+    pool.Add({FolderFailure(folder, reason), std::nullopt, std::nullopt, {}});
   };
   const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
@@ -198,18 +206,18 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
       } else if (!IsFolder(path)) {
         queue(path);
         if (NeedsArchives(options, path)) {
-          EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, ArchiveHintLine(path)}); });
+          EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, ArchiveHintLine(path), {}}); });
         }
       } else if (options.recursive) {
         WalkFolder(path, queue, folder_failed, options.archives);
       } else {
         // Refused as any other name, then the advice, in its place.
         queue(path);
-        EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, FolderHintLine(path)}); });
+        EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, FolderHintLine(path), {}}); });
       }
     });
-    if (!done) pool.Add({std::nullopt, std::move(shown), std::nullopt});
-  }, [&] { pool.Add({std::nullopt, std::nullopt, std::nullopt}); });
+    if (!done) pool.Add({std::nullopt, std::move(shown), std::nullopt, {}});
+  }, [&] { pool.Add({std::nullopt, std::nullopt, std::nullopt, {}}); });
   pool.Finish();
   if (list_failure) reporter.Fail(*list_failure);
 }
