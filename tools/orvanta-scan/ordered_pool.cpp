@@ -35,7 +35,11 @@ void PoolSequence::Publish() {
     return;
   }
   published_.store(submitted_);
-  if (sleepers_.load() > 0) {
+  // A sleeper is woken only when the threads awake are fewer than the jobs waiting for one: each
+  // of those looks again before it sleeps, and a wake costs this thread, which walks and writes
+  // for all of them, a system call.
+  const unsigned sleeping = sleepers_.load();
+  if (sleeping > 0 && submitted_ - claimed_.load() > workers_.size() - sleeping) {
     wake_.fetch_add(1);
     wake_.notify_one();
   }
