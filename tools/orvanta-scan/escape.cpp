@@ -1,4 +1,5 @@
-// The text escaping of orvanta-scan's text output and standard error, and its JSON strings.
+// The text escaping of orvanta-scan's text output and standard error, its inverse, and its JSON
+// strings.
 #include "escape.h"
 
 #include "path_text.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace orvanta::scan {
 namespace {
@@ -16,14 +18,61 @@ namespace {
 // C0 controls, DEL and C1 controls: what a terminal would act on instead of showing.
 constexpr bool IsTerminalControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// On Windows the backslash separates a path's folders and no name holds a control character:
-// there it stands for itself, so that paths show as the user writes them. A backslash in a
-// header's text then reads like the start of a form, and --json is the exact form.
-#ifdef _WIN32
-constexpr bool kBackslashEscaped = false;
-#else
-constexpr bool kBackslashEscaped = true;
-#endif
+// Where the backslash separates a path's folders (Windows) it stands for itself, so that paths
+// show as the user writes them. A backslash in a header's text then reads like the start of a
+// form, and --json is the exact form.
+bool BackslashEscaped() { return !BackslashSeparatesFolders(); }
+
+// Returns the value of `digits` hexadecimal digits at the start of text, nothing when they are
+// not there.
+std::optional<char16_t> HexValue(std::string_view text, std::size_t digits) {
+  if (text.size() < digits) return std::nullopt;
+  char16_t value = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = static_cast<char16_t>(value << 4 | digit);
+  }
+  return value;
+}
+
+// One form read back: the code unit it stands for and the bytes it takes.
+struct ReadForm {
+  char16_t unit;
+  std::size_t length;
+};
+
+// Returns the form that starts at the backslash at the start of text, nothing when none does.
+std::optional<ReadForm> FormAt(std::string_view text) {
+  const char kind = text.size() > 1 ? text[1] : '\0';
+  switch (kind) {
+    case '\\':
+      if (BackslashEscaped()) return ReadForm{u'\\', 2};
+      return std::nullopt;
+    case 't': return ReadForm{u'\t', 2};
+    case 'n': return ReadForm{u'\n', 2};
+    case 'r': return ReadForm{u'\r', 2};
+    case 'x':
+      // Only a byte that UTF-8 cannot hold alone, as a name carries it.
+      if (const auto byte = HexValue(text.substr(2), 2); byte && *byte >= 0x80) {
+        return ReadForm{static_cast<char16_t>(0xDC00 + *byte), 4};
+      }
+      return std::nullopt;
+    case 'u':
+      if (const auto unit = HexValue(text.substr(2), 4)) return ReadForm{*unit, 6};
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// Appends the text of UTF-8 that stands for itself; false when it is not UTF-8.
+bool AppendRun(std::u16string& out, std::string_view run) {
+  const std::u16string text = PathFromNative(run);
+  if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; })) return false;
+  out += text;
+  return true;
+}
 
 constexpr EscapeForm kEscapeForms[] = {
     {"\\\\", ToTranslate("a backslash")},
@@ -36,11 +85,12 @@ constexpr EscapeForm kEscapeForms[] = {
 }  // namespace
 
 std::span<const EscapeForm> EscapeForms() {
-  return std::span<const EscapeForm>(kEscapeForms).subspan(kBackslashEscaped ? 0 : 1);
+  return std::span<const EscapeForm>(kEscapeForms).subspan(BackslashEscaped() ? 0 : 1);
 }
 
 std::string Escaped(std::u16string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const bool backslash_escaped = BackslashEscaped();
   std::string out;
   out.reserve(text.size());
   auto hex = [&out](char32_t value, int digits) {
@@ -57,7 +107,7 @@ std::string Escaped(std::u16string_view text) {
     }
     const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
     const bool control = IsTerminalControl(c);
-    if (!surrogate && !control && (c != u'\\' || !kBackslashEscaped)) continue;
+    if (!surrogate && !control && (c != u'\\' || !backslash_escaped)) continue;
     out += ToUtf8(text.substr(run, i - run));
     run = i + 1;
     switch (c) {
@@ -83,6 +133,27 @@ std::string Escaped(std::u16string_view text) {
 }
 
 std::string Escaped(std::string_view bytes) { return Escaped(PathText(bytes)); }
+
+std::optional<std::u16string> Unescaped(std::string_view shown) {
+  const bool backslash_escaped = BackslashEscaped();
+  std::u16string text;
+  text.reserve(shown.size());
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\') continue;
+    const std::optional<ReadForm> form = FormAt(shown.substr(i));
+    if (!form) {
+      if (backslash_escaped) return std::nullopt;
+      continue;  // a backslash that starts no form stands for itself
+    }
+    if (!AppendRun(text, shown.substr(run, i - run))) return std::nullopt;
+    text.push_back(form->unit);
+    i += form->length - 1;
+    run = i + 1;
+  }
+  if (!AppendRun(text, shown.substr(run))) return std::nullopt;
+  return text;
+}
 
 std::string JsonString(std::u16string_view text) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";

@@ -1,6 +1,8 @@
-// How orvanta-scan shows names and texts: reversible and safe for a terminal, or as JSON.
+// How orvanta-scan shows names and texts: reversible and safe for a terminal, or as JSON; and how
+// a reader takes the first back.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,14 @@ std::string Escaped(std::u16string_view text);
 
 // Returns a name's bytes in the same form.
 std::string Escaped(std::string_view bytes);
+
+// Returns the text that Escaped shows as `shown`, as a script reading the output would take it
+// back; a name's bytes are then PathBytes of it. Returns nothing for what Escaped never writes:
+// bytes that are not UTF-8, a form cut short, \xHH below 80, and where the backslash is escaped
+// a backslash that starts no form. Where it stands for itself (Windows) a backslash followed by
+// what a form needs reads as that form, so a path such as C:\new comes back with a line feed:
+// there only --json is exact.
+std::optional<std::u16string> Unescaped(std::string_view shown);
 
 // Returns the UTF-16 text as a quoted JSON string; DEL and the C1 controls are escaped as well
 // as the C0 controls; lone surrogates become U+FFFD.

@@ -14,4 +14,8 @@ std::u16string PathText(std::string_view bytes);
 // Returns the bytes of a path's text.
 std::string PathBytes(std::u16string_view text);
 
+// Returns whether a backslash separates a path's folders, as on Windows, whose names hold no
+// control character either.
+bool BackslashSeparatesFolders();
+
 }  // namespace orvanta::scan

@@ -9,4 +9,6 @@ std::u16string PathText(std::string_view bytes) { return PathFromNative(bytes); 
 
 std::string PathBytes(std::u16string_view text) { return NativeFromPath(text).value_or(ToUtf8(text)); }
 
+bool BackslashSeparatesFolders() { return false; }
+
 }  // namespace orvanta::scan

@@ -9,4 +9,6 @@ std::u16string PathText(std::string_view bytes) { return TextFromUtf8KeepingSurr
 
 std::string PathBytes(std::u16string_view text) { return Utf8KeepingSurrogates(text); }
 
+bool BackslashSeparatesFolders() { return true; }
+
 }  // namespace orvanta::scan

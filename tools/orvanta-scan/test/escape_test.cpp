@@ -1,7 +1,9 @@
-// Tests of the text escaping and the JSON strings: tables, and round trips over every byte.
+// Tests of the text escaping, its inverse and the JSON strings: tables, and round trips over every
+// byte.
 #include "escape.h"
 #include "inspect.h"
 #include "output_lines.h"
+#include "path_text.h"
 #include "scan.h"
 
 #include <orvanta/text.h>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -60,32 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The terminal-safe escaping of text output and standard error.
 
-// The reverse of Escaped, as a reader of the output would write it.
-std::u16string Unescaped(std::string_view text) {
-  std::u16string out;
-  auto hex = [&](std::size_t at, std::size_t digits) {
-    return static_cast<char16_t>(std::stoul(std::string(text.substr(at, digits)), nullptr, 16));
-  };
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') continue;
-    out += PathFromNative(text.substr(run, i - run));
-    const char kind = text.at(i + 1);
-    if (kind == 'x') {
-      out.push_back(static_cast<char16_t>(0xDC00 + hex(i + 2, 2)));  // a byte, as names carry it
-      i += 3;
-    } else if (kind == 'u') {
-      out.push_back(hex(i + 2, 4));
-      i += 5;
-    } else {
-      out.push_back(kind == 't' ? u'\t' : kind == 'n' ? u'\n' : kind == 'r' ? u'\r' : char16_t(kind));
-      i += 1;
-    }
-    run = i + 1;
-  }
-  out += PathFromNative(text.substr(run));
-  return out;
-}
+// Returns Unescaped's text, or a mark that no text came back.
+std::u16string Back(std::string_view shown) { return Unescaped(shown).value_or(u"<nothing>"); }
 
 // Returns what in the text could drive a terminal: a byte that is not UTF-8, or a C0 control,
 // DEL or a C1 control.
@@ -112,7 +91,7 @@ class EscapedTest : public testing::TestWithParam<EscapeCase> {};
 TEST_P(EscapedTest, ShowsTextSafelyAndReversibly) {
   const EscapeCase& c = GetParam();
   EXPECT_EQ(Printable(Escaped(c.text)), Printable(c.shown));
-  EXPECT_EQ(Unescaped(Escaped(c.text)), c.text);
+  EXPECT_EQ(Back(Escaped(c.text)), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,6 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"ReplacementCharacterStays", u"\uFFFD", "\xef\xbf\xbd"}),
     CaseName());
 
+TEST(Unescaped, ReadsFormsInEitherCase) {
+  EXPECT_EQ(Back("\\u001B\\u001b\\xFF\\xff"), (std::u16string{u'\x1b', u'\x1b', char16_t{0xDCFF}, char16_t{0xDCFF}}));
+}
+
+// What Escaped never writes has no text to come back to.
+TEST(Unescaped, RefusesWhatEscapedNeverWrites) {
+  for (const std::string_view shown :
+       {"a\\", "\\q", "\\x8", "\\x41", "\\xzz", "\\u00", "\\u12g4", "raw \xff byte", "\xed\xb2\x80"}) {
+    EXPECT_EQ(Unescaped(shown), std::nullopt) << Printable(std::string(shown));
+  }
+}
+
 TEST(EscapedNames, EveryByteAndPairOfBytesComesBack) {
   // Names are bytes: every byte value, alone and beside every other, is shown safely and read
   // back to the same bytes.
@@ -143,7 +134,7 @@ TEST(EscapedNames, EveryByteAndPairOfBytesComesBack) {
       name += ".ai";
       const std::string shown = Escaped(name);
       ASSERT_EQ(Unsafe(shown), "") << Printable(name);
-      ASSERT_EQ(NativeFromPath(Unescaped(shown)), name) << Printable(name) << " -> " << Printable(shown);
+      ASSERT_EQ(PathBytes(Back(shown)), name) << Printable(name) << " -> " << Printable(shown);
     }
   }
 }
@@ -166,8 +157,8 @@ TEST(EscapedHeaders, EveryByteOfAVersionComesBack) {
       const std::string version = line.substr(tab1 + 1, tab2 - tab1 - 1);
       const std::string creator = line.substr(tab2 + 1, line.size() - tab2 - 2);
       EXPECT_EQ(Unsafe(version) + Unsafe(creator), "") << charset << " " << byte;
-      EXPECT_EQ(Unescaped(version), *info.fileVersion) << charset << " " << byte;
-      EXPECT_EQ(Unescaped(creator), *info.creatorVersion) << charset << " " << byte;
+      EXPECT_EQ(Back(version), *info.fileVersion) << charset << " " << byte;
+      EXPECT_EQ(Back(creator), *info.creatorVersion) << charset << " " << byte;
     }
   }
 }

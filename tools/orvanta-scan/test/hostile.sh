@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Hostile input for the real orvanta-scan: special files, deep trees under a small stack, and
 # whatever else a tester would throw at it from a shell.
-# Usage: hostile.sh ORVANTA-SCAN
+# Usage: hostile.sh ORVANTA-SCAN UNESCAPE (the program that reads the tool's escaped texts back)
 set -uo pipefail
 scan=$(realpath "$1")
+unescape=$(realpath "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 export LC_ALL=C.UTF-8
 
@@ -64,29 +65,21 @@ special_files() {
 special_files
 
 # Names and headers with every byte value. check-output.py reads the tool's output back: it
-# undoes the escaping of text lines, parses every JSON line, and fails on any byte that could
-# drive a terminal.
+# undoes the escaping of text lines with the tool's own inverse (UNESCAPE), parses every JSON
+# line, and fails on any byte that could drive a terminal.
 cat >check-output.py <<'EOF'
-import base64, json, os, re, sys
+import base64, json, os, re, subprocess, sys
 
-def unescape(text):
-    """Undoes the text output's escaping; returns bytes (a name's bytes, or UTF-8 text)."""
-    out = bytearray()
-    i = 0
-    while i < len(text):
-        c = text[i]
-        if c != "\\":
-            out += c.encode("utf-8", "surrogateescape")
-            i += 1
-            continue
-        kind = text[i + 1]
-        if kind == "x":
-            out.append(int(text[i + 2:i + 4], 16)); i += 4
-        elif kind == "u":
-            out += chr(int(text[i + 2:i + 6], 16)).encode("utf-8", "surrogatepass"); i += 6
-        else:
-            out += {"t": b"\t", "n": b"\n", "r": b"\r", "\\": b"\\"}[kind]; i += 2
-    return bytes(out)
+def unescape_all(shown):
+    """The bytes each shown text stands for (a name's bytes, or UTF-8 text), read back by the
+    tool's own inverse of its escaping; None for one that is nothing the escaping writes."""
+    if not shown:
+        return []
+    answer = subprocess.run([unescape], input=b"".join(s + b"\n" for s in shown),
+                            stdout=subprocess.PIPE, check=True).stdout.split(b"\n")[:-1]
+    if len(answer) != len(shown):
+        sys.exit("%s gave %d lines for %d" % (unescape, len(answer), len(shown)))
+    return [None if a == b"-" else bytes.fromhex(a.decode()) for a in answer]
 
 def is_utf8(raw):
     try:
@@ -101,12 +94,13 @@ def unsafe(raw):
     return [hex(ord(c)) for c in text
             if (ord(c) < 0x20 and c not in "\t\n") or 0x7F <= ord(c) <= 0x9F or 0xDC80 <= ord(c) <= 0xDCFF]
 
-mode, folder = sys.argv[1], sys.argv[2].encode()
+mode, folder, unescape = sys.argv[1], sys.argv[2].encode(), sys.argv[3]
 out = open("got-out", "rb").read()
 err = open("got-err", "rb").read()
 problems = unsafe(out) + unsafe(err)
 names = {os.path.join(folder, n) for n in os.listdir(folder)}
 seen = set()
+text_lines = []   # the text lines' fields, read back together below
 for line in out.split(b"\n")[:-1]:
     if mode == "json":
         record = json.loads(line)      # every line is one valid JSON object
@@ -125,20 +119,35 @@ for line in out.split(b"\n")[:-1]:
                 os.path.abspath(path).decode("utf-8", "replace")):
             problems.append("json error %r" % line)
     else:
-        fields = line.decode("utf-8").split("\t")
-        path = unescape(fields[0])
-        if path not in names or len(fields) != 3:
+        line.decode("utf-8")           # every line is UTF-8
+        fields = line.split(b"\t")
+        if len(fields) != 3:
             problems.append("text line %r" % line)
         else:
-            seen.add(path)
-            expected = open(path, "rb").read().split(b"\n")[1][11:].decode("utf-8", "replace")
-            if unescape(fields[1]) != expected.encode("utf-8", "surrogatepass"):
-                problems.append("text version %r, expected %r" % (fields[1], expected))
+            text_lines.append((line, fields))
+error_lines = []  # each line with its shown path and the shown absolute path in its message
 for line in err.split(b"\n")[:-1]:
+    line.decode("utf-8")
     # path: ファイル /absolute/path は開けません。 reason
-    shown, _, message = line.decode("utf-8").partition(": ")
-    path = unescape(shown)
-    absolute = unescape(re.match("ファイル (.*) は開けません。 ", message).group(1))
+    shown, _, message = line.partition(b": ")
+    absolute = re.match("ファイル (.*) は開けません。 ".encode(), message)
+    if absolute:
+        error_lines.append((line, shown, absolute.group(1)))
+    else:
+        problems.append("error line %r" % line)
+read_back = iter(unescape_all([f for _, fields in text_lines for f in fields[:2]] +
+                              [t for _, shown, absolute in error_lines for t in (shown, absolute)]))
+for line, fields in text_lines:
+    path, version = next(read_back), next(read_back)
+    if path not in names:
+        problems.append("text line %r" % line)
+        continue
+    seen.add(path)
+    expected = open(path, "rb").read().split(b"\n")[1][11:].decode("utf-8", "replace")
+    if version != expected.encode("utf-8", "surrogatepass"):
+        problems.append("text version %r, expected %r" % (fields[1], expected))
+for line, _, _ in error_lines:
+    path, absolute = next(read_back), next(read_back)
     if path not in names or absolute != os.path.abspath(path):
         problems.append("error line %r" % line)
     seen.add(path)
@@ -179,7 +188,7 @@ every_byte() {
     [ "$mode" = json ] && option=--json
     for folder in names headers; do
       "$scan" $option "$folder"/* >got-out 2>got-err
-      if python3 check-output.py "$mode" "$folder" >problems; then
+      if python3 check-output.py "$mode" "$folder" "$unescape" >problems; then
         pass "$mode output of $folder with every byte value reads back, nothing raw reaches the terminal"
       else
         fail "$mode output of $folder with every byte value:"; head -n 10 problems
