@@ -145,7 +145,7 @@ std::vector<std::wstring> Expand(const std::wstring& argument) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments() {
+std::vector<std::string> ProgramArguments(int, char**) {
   const wchar_t* const line = ::GetCommandLineW();
   int count = 0;
   wchar_t** const wide = ::CommandLineToArgvW(line, &count);

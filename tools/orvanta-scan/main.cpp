@@ -1,37 +1,28 @@
 // orvanta-scan: inspects .ai and .eps files from a terminal, as the Orvanta window does.
 #include "arguments.h"
+#include "command_line.h"
 #include "exit_codes.h"
-#include "output.h"
-#include "stream_output.h"
+#include "report.h"
 #include "run.h"
+#include "stream_output.h"
 #include "terminal.h"
 
-#ifdef _WIN32
-#include "command_line.h"
-#endif
-
-#include <orvanta/header.h>
-#include <orvanta/text.h>
-
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
 
 using orvanta::scan::StreamOutput;
 
-// Writes the fixed out-of-memory line, which takes no memory.
-void WriteOutOfMemory() {
-  StreamOutput err(stderr);
-  err.Write("orvanta-scan: ");
-  err.Write(orvanta::EOutOfMemory().what());
-  err.Write("\n");
+// Writes the run's fixed out-of-memory line to standard error, through streams that take no
+// memory to make.
+void ReportNoMemory() {
+  StreamOutput out(stdout), err(stderr);
+  orvanta::scan::ReportNoMemoryAtAll(out, err);
   err.Flush();
 }
 
@@ -53,27 +44,14 @@ int main(int argc, char** argv) {
     }
     orvanta::scan::EndProgressLine();
     if (no_memory) {
-      WriteOutOfMemory();
+      ReportNoMemory();
       std::_Exit(orvanta::scan::kExitSomeFailed);
     }
     std::abort();
   });
-#ifdef _WIN32
-  // The character set follows the locale. Elsewhere nothing at the start needs the user's
-  // locale: the header's code page is chosen from the locale's name, and the system's error
-  // texts load the locale the first time one is built.
-  std::setlocale(LC_CTYPE, "");
-#endif
+  orvanta::scan::SetStartLocale();
   try {
-#ifdef _WIN32
-    // The arguments in UTF-16 as the system holds them, passed on as the tool's path bytes, in
-    // which a lone surrogate keeps its value; the wildcards a shell expands elsewhere expanded.
-    (void)argc;
-    (void)argv;
-    const std::vector<std::string> arguments = orvanta::scan::CommandLineArguments();
-#else
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
+    const std::vector<std::string> arguments = orvanta::scan::ProgramArguments(argc, argv);
     const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
     StreamOutput out(stdout), err(stderr);
     if (parsed.usageError) {
@@ -91,8 +69,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out outside any one file (the arguments, the streams): a fixed line that takes
     // no memory to write.
-    std::fflush(stdout);
-    WriteOutOfMemory();
+    ReportNoMemory();
     return orvanta::scan::kExitSomeFailed;
   }
 }

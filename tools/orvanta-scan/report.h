@@ -81,8 +81,8 @@ std::string WriteErrorLine(const Output& out);
 // Returns the result that reports a folder the walk cannot read, with the reason (UTF-8).
 FileResult FolderFailure(const std::string& folder, const std::string& reason);
 
-// Writes the fixed out-of-memory line, for when not even the run could be set up; takes no
-// memory.
+// Writes the tool's one fixed out-of-memory line after what standard output holds, for when no
+// path can be named in it (the arguments, the run's set-up); takes no memory.
 void ReportNoMemoryAtAll(Output& out, Output& err);
 
 }  // namespace orvanta::scan

@@ -53,4 +53,10 @@ class StreamOutput final : public Output {
 // Returns the system's description of a C library error number, UTF-8 in the user's language.
 std::string SystemErrorText(int error);
 
+// Sets what the C library's locale must hold from the program's start. On Windows the character
+// set follows the user's locale. Elsewhere nothing at the start needs the locale: the header's
+// code page is chosen from the locale's name, and SystemErrorText loads the locale the first
+// time it is called.
+void SetStartLocale();
+
 }  // namespace orvanta::scan

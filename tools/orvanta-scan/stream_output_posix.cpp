@@ -79,6 +79,8 @@ void StreamOutput::WriteAll(const char* bytes, std::size_t size) {
 
 std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
 
+void SetStartLocale() {}
+
 std::string SystemErrorText(int error) {
   // The start loads no locale: the C library gives its texts in the character set of the
   // locale's LC_CTYPE, so both are loaded the first time one is needed.

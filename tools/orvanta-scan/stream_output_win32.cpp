@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 namespace orvanta::scan {
@@ -77,6 +78,8 @@ bool StreamOutput::Flush() {
 }
 
 std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
+
+void SetStartLocale() { std::setlocale(LC_CTYPE, ""); }
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
