@@ -1,6 +1,8 @@
 // The main form's behaviour: the two roads a path comes in by, and the deferred scan run.
 #include "Unit1.h"
 
+#include "described_prompt.h"
+
 #include <platform/application.h>
 #include <platform/command_line.h>
 #include <platform/shell.h>
@@ -16,7 +18,7 @@ using namespace platform;
 
 TForm1* Form1 = nullptr;
 
-const std::u16string PromptText = u"*.aiファイル又は*.epsファイルをドラッグドロップしてください";
+const std::u16string PromptText = kDescribedPrompt;
 
 namespace {
 

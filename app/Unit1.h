@@ -31,7 +31,8 @@ class TForm1 : public platform::TForm {
 // The main form, set as soon as it exists.
 extern TForm1* Form1;
 
-// The status line's prompt when nothing is under way.
+// The status line's prompt when nothing is under way: the text the form's description gives the
+// status line.
 extern const std::u16string PromptText;
 
 }  // namespace orvanta

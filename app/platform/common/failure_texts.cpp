@@ -22,6 +22,18 @@ std::u16string StyleNotFoundText(std::u16string_view name) {
   return u"スタイル '" + std::u16string(name) + u"' が見つかりません";
 }
 
+std::u16string WindowClassNotRegisteredText(std::u16string_view name) {
+  return u"ウィンドウクラス " + std::u16string(name) + u" を登録できません";
+}
+
+std::u16string ControlNotCreatedText(std::string_view name) {
+  return u"コントロール " + PathFromNative(name) + u" を作成できません";
+}
+
+std::u16string ControlKindUnsupportedText(std::string_view name, std::string_view kind) {
+  return u"コントロール " + PathFromNative(name) + u" の種類 " + PathFromNative(kind) + u" は作れません";
+}
+
 std::u16string ErrorBoxText(std::u16string_view message) {
   std::u16string text(message);
   if (!text.empty() && text.back() > u'.') text += u'.';

@@ -23,6 +23,14 @@ std::u16string FormUnreadableText(std::string_view resource);
 std::u16string MissingControlText(std::string_view name);
 // Returns the text for a style the program does not carry.
 std::u16string StyleNotFoundText(std::u16string_view name);
+// The text for a window the system does not make.
+inline constexpr std::u16string_view kWindowNotCreatedText = u"ウィンドウを作成できません";
+// Returns the text for a window class the system does not register.
+std::u16string WindowClassNotRegisteredText(std::u16string_view name);
+// Returns the text for a control the system does not make.
+std::u16string ControlNotCreatedText(std::string_view name);
+// Returns the text for a control of a kind the backend cannot make.
+std::u16string ControlKindUnsupportedText(std::string_view name, std::string_view kind);
 
 // Returns the text the error box shows for a failure's message: "." appended when the last
 // code unit is above ".".

@@ -2,6 +2,7 @@
 // tab order, with the labels' font fitted to their captions.
 #include "form_window.h"
 
+#include "failure_texts.h"
 #include "form_rules.h"
 
 #include <orvanta/header.h>
@@ -55,10 +56,9 @@ void FormWindow::CreateControls() {
         SendMessageW(child, WM_SIZE, 0, 0);
       }
     } else {
-      throw EReadError(u"コントロール " + PathFromNative(control.name) + u" の種類 " +
-                        PathFromNative(control.className) + u" は作れません");
+      throw EReadError(ControlKindUnsupportedText(control.name, control.className));
     }
-    if (child == nullptr) throw EOutOfResources(u"コントロール " + PathFromNative(control.name) + u" を作成できません");
+    if (child == nullptr) throw EOutOfResources(ControlNotCreatedText(control.name));
     if (control.className != "QStatusBar") SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     controls_[control.name] = child;
   }

@@ -84,7 +84,7 @@ FormWindow::FormWindow(FormDescription description) : description_(std::move(des
   window_ = CreateWindowExW(ex_style, class_name.c_str(), Wide(form.Text("windowTitle").value_or(u"")).c_str(), style,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (window_ == nullptr) throw EOutOfResources(u"ウィンドウを作成できません");
+  if (window_ == nullptr) throw EOutOfResources(std::u16string(kWindowNotCreatedText));
   CreateControls();
 }
 

@@ -1,6 +1,7 @@
 // Registration of the forms' window class, with the program's icon and the system's cursor.
 #include "window_class.h"
 
+#include "failure_texts.h"
 #include "text_win32.h"
 
 #include <platform/exceptions.h>
@@ -25,7 +26,7 @@ void RegisterFormClass(const std::wstring& class_name, WNDPROC procedure) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = class_name.c_str();
   if (RegisterClassExW(&window_class) == 0) {
-    throw EOutOfResources(u"ウィンドウクラス " + U16(class_name) + u" を登録できません");
+    throw EOutOfResources(WindowClassNotRegisteredText(U16(class_name)));
   }
 }
 
