@@ -115,14 +115,9 @@ std::vector<std::wstring> Expand(const std::wstring& argument) {
   if (folder_names.starts_with(L"\\\\?\\")) folder_names.remove_prefix(4);
   // A wildcard in a folder's name is that folder's name.
   if (!HasWildcard(pattern) || HasWildcard(folder_names)) return {argument};
-  const std::optional<std::wstring> literal = walk_system::Literal(folder.empty() ? L"." : folder);
-  // Only a folder of a disk or a share: the device namespace (\\.\, \\?\ before anything but a
-  // drive or UNC\) is never listed.
-  const bool of_disk = literal && literal->size() >= 6 && std::iswalpha(static_cast<wint_t>((*literal)[4])) &&
-                       (*literal)[5] == L':';
-  const bool of_share = literal && CompareStringOrdinal(literal->c_str(), std::min<int>(8, static_cast<int>(literal->size())),
-                                                        L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL;
-  if (!of_disk && !of_share) return {argument};
+  // Only a folder of a disk or a share: the device namespace is never listed.
+  const std::optional<std::wstring> literal = walk_system::FileSystemLiteral(folder.empty() ? L"." : folder);
+  if (!literal) return {argument};
   std::wstring search = *literal;
   if (!IsSeparator(search.back())) search += L'\\';
   search += L'*';

@@ -50,6 +50,11 @@ struct Opened {
 // cannot make full.
 std::optional<std::wstring> Literal(const std::wstring& path);
 
+// Returns the literal form of a path of a drive or a share ("\\?\C:\...", "\\?\UNC\server\..."),
+// or nothing for any other: the device namespace (\\.\, \\?\ before anything but a drive or
+// UNC\, a device's name such as NUL) is never opened nor listed.
+std::optional<std::wstring> FileSystemLiteral(const std::wstring& path);
+
 // Returns the system's description of an error (a DWORD) in the user's language, as UTF-8,
 // without its closing full stop and line break.
 std::string SystemMessage(unsigned long error);

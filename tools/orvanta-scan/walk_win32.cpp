@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <optional>
 
 namespace orvanta::scan {
@@ -110,6 +111,21 @@ std::optional<std::wstring> Literal(const std::wstring& folder) {
   if (full.starts_with(L"\\\\.\\")) return std::nullopt;  // a device, not a folder
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::optional<std::wstring> FileSystemLiteral(const std::wstring& path) {
+  std::optional<std::wstring> literal = Literal(path);
+  if (!literal) return std::nullopt;
+  const std::wstring_view rest = std::wstring_view(*literal).substr(4);
+  // Past \\?\ only a backslash separates names.
+  if (rest.size() >= 3 && std::iswalpha(static_cast<wint_t>(rest[0])) && rest[1] == L':' && rest[2] == L'\\') {
+    return literal;
+  }
+  if (rest.size() >= 4 && CompareStringOrdinal(rest.data(), 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL) {
+    const std::wstring_view server = rest.substr(4, rest.find(L'\\', 4) - 4);
+    if (!server.empty() && server != L"." && server != L"?") return literal;
+  }
+  return std::nullopt;
 }
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
