@@ -4,6 +4,7 @@
 // there is nothing to do, and are woken only when one sleeps.
 #include "ordered_pool.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -18,7 +19,17 @@ PoolSequence::~PoolSequence() { Stop(); }
 
 std::size_t PoolSequence::NextSlot() {
   WriteFinished(false);
-  if (submitted_ - written_ == slots_) WriteFinished(true);
+  if (submitted_ - written_ == slots_) {
+    // The ring is full: this thread sleeps until a quarter of it is done, not until its front
+    // is, so that it is not woken, and a worker does not make the call that wakes it, for every
+    // job. The workers still have three quarters of the ring to go on with meanwhile.
+    const std::uint64_t last = written_ + std::max<std::size_t>(1, slots_ / 4) - 1;
+    std::atomic<std::uint32_t>& flag = done_[last % slots_].flag;
+    awaited_.store(last + 1);
+    while (flag.load() == 0) flag.wait(0);
+    awaited_.store(0, std::memory_order_relaxed);
+    WriteFinished(true);
+  }
   return static_cast<std::size_t>(submitted_ % slots_);
 }
 
