@@ -10,10 +10,8 @@ static struct archive* NewReader(void) {
   archive_read_support_format_lha(reader);
   archive_read_support_filter_gzip(reader);
   archive_read_support_filter_xz(reader);
-#ifdef ORVANTA_ARCHIVE_MORE_FILTERS
   archive_read_support_filter_bzip2(reader);
   archive_read_support_filter_zstd(reader);
-#endif
   /* A zip member's name as its bytes: the tool decodes it, not libarchive. */
   archive_read_set_format_option(reader, "zip", "compat-2x", "1");
   return reader;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # orvanta-scan.exe -z under Wine, in a Japanese locale (code page 932): a zip from Japanese
 # Windows (a name in code page 932, no UTF-8 flag), one with a flagged UTF-8 name, a spoilt
-# member among good ones, macOS's metadata, a zip inside the zip; a tar.gz, a tar.xz and a 7z
-# (LZMA2, 7z's default).
+# member among good ones, macOS's metadata, a zip inside the zip; a tar.gz, a tar.bz2, a tar.xz,
+# a tar.zst and a 7z (LZMA2, 7z's default).
 # Usage: windows_archives.sh WINE-RUN PREFIX ORVANTA-SCAN.EXE SAMPLE.AI
 set -u
 wine_run=$1 prefix=$2 scan=$3 sample=$4
@@ -52,12 +52,16 @@ open(f'{work}/order.zip', 'wb').write(stored_zip([
     (b'inner.zip', False, inner, False),
 ]))
 open(f'{work}/order.tgz', 'wb').write(tar([('d/a.ai', sample), ('d/b.txt', b'x')], 'w:gz'))
+open(f'{work}/order.tar.bz2', 'wb').write(tar([('b/a.ai', sample), ('b/c.txt', b'x')], 'w:bz2'))
 open(f'{work}/order.tar.xz', 'wb').write(tar([('x/a.eps', sample)], 'w:xz'))
+open(f'{work}/order.tar', 'wb').write(tar([('z/a.eps', sample)], 'w'))
 open(f'{work}/seven.ai', 'wb').write(sample)
 PY
 cd "$work" || exit 1
 7z a -bd -y order.7z seven.ai >/dev/null || { echo "FAIL: 7z could not make the sample"; exit 1; }
-got=$(LC_ALL=ja_JP.UTF-8 timeout 60 "$wine_run" "$prefix" "$scan" -z order.zip order.tgz order.tar.xz order.7z 2>err </dev/null)
+zstd -q --rm order.tar -o order.tar.zst || { echo "FAIL: zstd could not make the sample"; exit 1; }
+got=$(LC_ALL=ja_JP.UTF-8 timeout 60 "$wine_run" "$prefix" "$scan" -z order.zip order.tgz order.tar.bz2 order.tar.xz \
+  order.tar.zst order.7z 2>err </dev/null)
 status=$?
 tab=$'\t'
 check "members' lines, names in their code page" \
@@ -65,7 +69,9 @@ check "members' lines, names in their code page" \
 order.zip${tab}不明${tab}不明${tab}図面.eps
 order.zip${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}inner.zip${tab}inner.eps
 order.tgz${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}d/a.ai
+order.tar.bz2${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}b/a.ai
 order.tar.xz${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}x/a.eps
+order.tar.zst${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}z/a.eps
 order.7z${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}seven.ai" "${got//$'\r'/}"
 err=$(tr -d '\r' <err)
 case "$err" in
