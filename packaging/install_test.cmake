@@ -55,7 +55,8 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL want OR NOT errors STREQUAL "")
   message(FATAL_ERROR "installed orvanta-scan: status ${status}\noutput:\n${output}\nerrors:\n${errors}\nwanted:\n${want}")
 endif()
 # -z: the installed program finds its installed archive reader.
-file(GLOB_RECURSE reader "${PREFIX}/lib*/orvanta/orvanta-scan-archives.so")
+# Under lib/ or, as Debian installs it, under lib/<multiarch triplet>/.
+file(GLOB reader "${PREFIX}/lib*/orvanta/orvanta-scan-archives.so" "${PREFIX}/lib*/*/orvanta/orvanta-scan-archives.so")
 if(NOT reader)
   message(FATAL_ERROR "orvanta-scan's archive reader is not installed")
 endif()
