@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Drags files from another program onto the real window over XDND, as a user would with the
-# mouse, and checks what the window shows afterwards.
+# mouse, and checks what the window shows afterwards: the boxes' texts copied out, the box's text
+# read through the accessibility bus as a screen reader reads it.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = "--bus" ]; then
+  shift
+  exec dbus-run-session -- bash "$0" --inside "$@"
+fi
 if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 700x450x24" bash "$0" --inside "$@"
+  exec xvfb-run -a -s "-screen 0 700x450x24" bash "$0" --bus "$@"
 fi
 shift
 program=$1 source_program=$2 examples=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 unset QT_QPA_PLATFORM
+# Qt speaks to the accessibility bus, which comes up first, so that the program finds it at start.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+/usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0)'
 
 "$program" & app=$!
 trap 'kill $app ${src:-} 2>/dev/null || true' EXIT
@@ -43,5 +52,7 @@ creator=$(copy_box 2)
 
 result=$(drag "$examples/sample.ai" "$examples/sample.eps")
 [ "$result" = "drop accepted" ] || fail "double drop: $result"
-box=$(timeout 5 xdotool search --sync --onlyvisible --name '^Orvanta$' | head -1) || fail "no box for several files"
-echo "XDND: one file scanned (creator '$creator'), several files refused with a box"
+timeout 5 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null || fail "no box for several files"
+box_text=$(/usr/bin/python3 "$here/read_box.py" Orvanta) || fail "box for several files: $box_text"
+[ "$box_text" = "ファイルは一度に１つのみドロップしてください" ] || fail "the box for several files reads '$box_text'"
+echo "XDND: one file scanned (creator '$creator'), several files refused with a box that reads '$box_text'"
