@@ -14,6 +14,10 @@ static struct archive* NewReader(void) {
   archive_read_support_filter_zstd(reader);
   /* A zip member's name as its bytes: the tool decodes it, not libarchive. */
   archive_read_set_format_option(reader, "zip", "compat-2x", "1");
+  /* An lha name is always decoded by libarchive, in the locale's character set unless the
+     archive names one: as ISO-8859-1 each character is one of its bytes, for the tool to decode,
+     and no name fails the archive. */
+  archive_read_set_format_option(reader, "lha", "hdrcharset", "ISO-8859-1");
   return reader;
 }
 

@@ -186,18 +186,60 @@ class MemberSource final : public Source {
   bool parentFatal_ = false;
 };
 
+// Returns the bytes an lha name read as ISO-8859-1 stands for, or nothing when a character is
+// beyond U+00FF: the archive named its character set, and the text is the name. (A name in a
+// character set the archive names that holds nothing beyond U+00FF is taken as bytes too.)
+std::optional<std::string> LatinBytes(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t c : text) {
+    if (c > 0xFF) return std::nullopt;
+    bytes.push_back(static_cast<char>(c));
+  }
+  return bytes;
+}
+
+// libarchive turns every backslash of an lha name into a slash, the second byte of a character
+// of a double-byte code page too (表 is 0x95 0x5C in code page 932): such a slash, which no
+// character of the code page ends with, is given its backslash back.
+void RestoreTrailBackslashes(std::string& bytes, const std::string& charset) {
+  // A pair is one character of the code page when it decodes to one, and not to what the lead
+  // byte alone (never a whole character there) is given in its place.
+  auto one_character = [&](char lead, char trail) {
+    const std::u16string decoded = DecodeBytes(std::string{lead, trail}, charset);
+    return decoded.size() == 1 && decoded[0] != u'\uFFFD' && decoded != DecodeBytes(std::string{lead}, charset);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) continue;
+    if (one_character(bytes[i], bytes[i + 1])) {
+      ++i;
+    } else if (bytes[i + 1] == '/' && one_character(bytes[i], '\\')) {
+      bytes[i + 1] = '\\';
+      ++i;
+    }
+  }
+}
+
 // The names of a member, and what it is. libarchive hands over in UTF-8 the names it decodes
 // (a flagged zip name, a pax record, a 7z's UTF-16) and the others as their bytes, on Windows as
 // on Linux, so that both systems name every member alike.
-MemberName NameOf(struct archive_entry* entry, bool zip_like) {
+MemberName NameOf(struct archive_entry* entry, int format) {
   MemberName name;
   const char* bytes = Archive().entry_pathname(entry);
   if (!bytes) bytes = Archive().entry_pathname_utf8(entry);
   name.bytes = bytes ? bytes : "";
   name.text = PathFromNative(name.bytes);
+  if (format == ARCHIVE_FORMAT_LHA) {
+    std::optional<std::string> latin = LatinBytes(name.text);
+    if (!latin) return name;
+    name.bytes = std::move(*latin);
+    name.text = PathFromNative(name.bytes);
+  }
   // A zip's or lha's name that is not UTF-8 is in the ANSI code page of the system that wrote it,
   // which the headers' code page stands for.
-  if (zip_like && !IsValidUtf8(name.text)) name.text = DecodeBytes(name.bytes, AnsiCodePage());
+  if ((format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA) && !IsValidUtf8(name.text)) {
+    if (format == ARCHIVE_FORMAT_LHA) RestoreTrailBackslashes(name.bytes, AnsiCodePage());
+    name.text = DecodeBytes(name.bytes, AnsiCodePage());
+  }
   return name;
 }
 
@@ -251,7 +293,7 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
     }
     if (Archive().entry_filetype(entry) != AE_IFREG || Archive().entry_hardlink(entry) != nullptr) continue;
     const int format = Archive().format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
-    MemberName name = NameOf(entry, format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA);
+    MemberName name = NameOf(entry, format);
     if (IsMacMetadata(name.bytes)) continue;
     const bool drawing = IsCandidateFile(name.text);
     const bool archive = !drawing && IsArchiveName(name.text);

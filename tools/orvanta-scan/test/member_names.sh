@@ -3,8 +3,9 @@
 # system runs the tool: a zip from Japanese Windows (a name in code page 932, no UTF-8 flag), a
 # zip from a Mac (UTF-8 names without the flag, its metadata), a flagged UTF-8 name with
 # characters code page 932 lacks, a tar's UTF-8 names (in the header and in a pax record), a tar
-# name that is not UTF-8, and a 7z's names. Each name's text and exact bytes are checked in the
-# JSON output.
+# name that is not UTF-8, a 7z's names, and an lzh's names in code page 932 (one with a
+# character whose second byte is a backslash, as libarchive's own separators are) and in UTF-8.
+# Each name's text and exact bytes are checked in the JSON output.
 # Usage: member_names.sh SAMPLE.AI COMMAND... (COMMAND runs orvanta-scan, e.g. through Wine)
 set -u
 sample=$1
@@ -37,6 +38,20 @@ def tar(names, format):
             t.addfile(info, io.BytesIO(sample))
     return buffer.getvalue()
 
+def lzh(names):
+    """names: bytes -> a level-0 lha archive of stored (-lh0-) copies of the sample."""
+    crc = 0
+    for byte in sample:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    archive = b''
+    for name in names:
+        body = (b'-lh0-' + struct.pack('<IIIBB', len(sample), len(sample), 0, 0x20, 0) +
+                bytes([len(name)]) + name + struct.pack('<H', crc))
+        archive += bytes([len(body), sum(body) & 0xFF]) + body + sample
+    return archive + b'\0'
+
 # (archive, name bytes, the text expected, whether the bytes are expected in entryBytes)
 cases = [
     ('windows.zip', 'テスト.ai'.encode('cp932'), 'テスト.ai', True),
@@ -46,6 +61,10 @@ cases = [
     ('names.tar', '図面/テスト.eps'.encode(), '図面/テスト.eps', False),
     ('names.tar', b'\x83e.ai', '\ufffde.ai', True),
     ('pax.tar', 'é🙂/長い名前.ai'.encode(), 'é🙂/長い名前.ai', False),
+    # lha separates folders with a backslash; its names are given with slashes.
+    ('names.lzh', '図面\\表.ai'.encode('cp932'), '図面/表.ai', True),
+    ('names.lzh', 'ソース.eps'.encode('cp932'), 'ソース.eps', True),
+    ('names.lzh', '見積\\図面.ai'.encode(), '見積/図面.ai', False),
 ]
 open(f'{work}/windows.zip', 'wb').write(stored_zip([(c[1], False) for c in cases if c[0] == 'windows.zip']))
 # A Mac's zip: UTF-8 without the flag, and the AppleDouble file beside each file, passed over.
@@ -54,16 +73,21 @@ open(f'{work}/mac.zip', 'wb').write(stored_zip([('図面/見積.ai'.encode(), Fa
 open(f'{work}/flagged.zip', 'wb').write(stored_zip([('🙂 café.eps'.encode(), True)]))
 open(f'{work}/names.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'names.tar'], tarfile.USTAR_FORMAT))
 open(f'{work}/pax.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'pax.tar'], tarfile.PAX_FORMAT))
+open(f'{work}/names.lzh', 'wb').write(lzh([c[1] for c in cases if c[0] == 'names.lzh']))
 # 7z holds its names in UTF-16; 7z writes this one from the file's own name.
 open(f'{work}/図面🙂.ai', 'wb').write(sample)
 cases.append(('names.7z', '図面🙂.ai'.encode(), '図面🙂.ai', False))
 with open(f'{work}/expected', 'w') as expected:
     for archive, name, text, has_bytes in cases:
-        expected.write(json.dumps([archive, [text], [base64.b64encode(name).decode() if has_bytes else None]], ensure_ascii=False) + '\n')
+        # An lzh's name has its separators as slashes; a backslash that is a character's second
+        # byte (表 is 0x95 0x5C) stays.
+        shown = text.encode('cp932') if archive.endswith('.lzh') else name
+        expected.write(json.dumps([archive, [text], [base64.b64encode(shown).decode() if has_bytes else None]],
+                                  ensure_ascii=False) + '\n')
 PY
 cd "$work" || exit 1
 LC_ALL=C.UTF-8 7z a -bd -y names.7z 図面🙂.ai >/dev/null || { echo "FAIL: 7z could not make the sample"; exit 1; }
-LC_ALL=ja_JP.UTF-8 timeout 60 "$@" -z --json windows.zip mac.zip flagged.zip names.tar pax.tar names.7z \
+LC_ALL=ja_JP.UTF-8 timeout 60 "$@" -z --json windows.zip mac.zip flagged.zip names.tar pax.tar names.lzh names.7z \
   >out 2>err </dev/null
 status=$?
 python3 - <<'PY'
