@@ -30,11 +30,11 @@ inline constexpr const char* kHelpPurpose =
     ToTranslate("Shows the file version and the creator version recorded in the PostScript header\n"
                 "of .ai and .eps files, with the texts the Orvanta window shows.");
 inline constexpr const char* kHelpOutput =
-    ToTranslate("Each inspected file gives one line, PATH<TAB>file version<TAB>creator version, in\n"
-                "UTF-8; a file without a header shows 不明 in both. A refused or failed file is\n"
-                "reported on standard error as PATH: message (with --json or --csv, in the error\n"
-                "field of its object or row on standard output instead), and the next file\n"
-                "follows.");
+    ToTranslate("Each inspected file gives one line, PATH<TAB>file version<TAB>creator version,\n"
+                "in UTF-8; a file without a header shows 不明 in both. A refused or failed file\n"
+                "is reported on standard error as PATH: message (with --json or --csv, in the\n"
+                "error field of its object or row on standard output instead), and the next\n"
+                "file follows.");
 inline constexpr const char* kHelpStandardInput =
     ToTranslate("A PATH of - is standard input, read to its end as one file.");
 inline constexpr const char* kHelpExamples =

@@ -180,6 +180,19 @@ else
   failures=$((failures + 1))
 fi
 
+# The help fits a terminal of 80 columns in both languages (wc -L counts a wide character as two).
+for locale in C.UTF-8 ja_JP.UTF-8; do
+  widest=$(LC_ALL=$locale "$scan" --help | LC_ALL=C.UTF-8 wc -L)
+  if [ "$widest" -le 80 ]; then
+    pass "help under $locale fits 80 columns"
+  else
+    fail "help under $locale is $widest columns wide:"
+    LC_ALL=$locale "$scan" --help | while IFS= read -r line; do
+      [ "$(printf '%s\n' "$line" | LC_ALL=C.UTF-8 wc -L)" -le 80 ] || printf '  %s\n' "$line"
+    done
+  fi
+done
+
 # An output that cannot be written: the system's reason, as other tools give it, for results,
 # --help and --version alike; a full disk, or standard output closed.
 if [ -w /dev/full ]; then
