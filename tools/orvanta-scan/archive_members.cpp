@@ -35,6 +35,7 @@ constexpr std::u16string_view kDamagedMember = u"書庫の中のファイルが�
 constexpr std::u16string_view kEncryptedMember = u"書庫の中のファイルは暗号化されているため読めません";
 constexpr std::u16string_view kDamagedArchive = u"書庫として読めません";
 constexpr std::u16string_view kTooDeep = u"書庫の入れ子が深すぎるため開きません";
+constexpr std::u16string_view kUnreadableName = u"書庫の中のファイルの名前が読めません";
 
 // The read size from a file, and from an archive inside another.
 constexpr std::size_t kBlockSize = std::size_t{1} << 18;
@@ -294,6 +295,14 @@ void ArchiveWalk::Read(Source& source, std::vector<MemberName>& chain, int depth
     if (Archive().entry_filetype(entry) != AE_IFREG || Archive().entry_hardlink(entry) != nullptr) continue;
     const int format = Archive().format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
     MemberName name = NameOf(entry, format);
+    // A name libarchive could not read (a zip's name flagged as UTF-8 that is not) may be a
+    // drawing's: the member fails, with libarchive's reason, rather than passing unseen.
+    if (name.bytes.empty() && status == ARCHIVE_WARN) {
+      chain.push_back(std::move(name));
+      Fail(chain, WithReason(kUnreadableName, Archive().error_string(reader.get())), ErrorKind::kDamagedMember);
+      chain.pop_back();
+      continue;
+    }
     if (IsMacMetadata(name.bytes)) continue;
     const bool drawing = IsCandidateFile(name.text);
     const bool archive = !drawing && IsArchiveName(name.text);

@@ -5,7 +5,8 @@
 # characters code page 932 lacks, a tar's UTF-8 names (in the header and in a pax record), a tar
 # name that is not UTF-8, a 7z's names, and an lzh's names in code page 932 (one with a
 # character whose second byte is a backslash, as libarchive's own separators are) and in UTF-8.
-# Each name's text and exact bytes are checked in the JSON output.
+# Each name's text and exact bytes are checked in the JSON output. A zip's name flagged as UTF-8
+# that is not cannot be read: that member fails, the others are inspected.
 # Usage: member_names.sh SAMPLE.AI COMMAND... (COMMAND runs orvanta-scan, e.g. through Wine)
 set -u
 sample=$1
@@ -71,6 +72,7 @@ open(f'{work}/windows.zip', 'wb').write(stored_zip([(c[1], False) for c in cases
 open(f'{work}/mac.zip', 'wb').write(stored_zip([('図面/見積.ai'.encode(), False),
                                                 ('__MACOSX/図面/._見積.ai'.encode(), False)]))
 open(f'{work}/flagged.zip', 'wb').write(stored_zip([('🙂 café.eps'.encode(), True)]))
+open(f'{work}/misflagged.zip', 'wb').write(stored_zip([('テスト.ai'.encode('cp932'), True), (b'a.ai', False)]))
 open(f'{work}/names.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'names.tar'], tarfile.USTAR_FORMAT))
 open(f'{work}/pax.tar', 'wb').write(tar([c[1] for c in cases if c[0] == 'pax.tar'], tarfile.PAX_FORMAT))
 open(f'{work}/names.lzh', 'wb').write(lzh([c[1] for c in cases if c[0] == 'names.lzh']))
@@ -111,4 +113,18 @@ if [ "$status" -ne 0 ] || [ -s err ]; then
   echo "FAIL: exit status $status, standard error:"; cat err
   exit 1
 fi
-exit "$names"
+[ "$names" -eq 0 ] || exit 1
+
+LC_ALL=ja_JP.UTF-8 timeout 60 "$@" -z --json misflagged.zip >out 2>err </dev/null
+status=$?
+python3 - "$status" <<'PY'
+import json, sys
+records = [json.loads(line) for line in open('out', encoding='utf-8').read().splitlines()]
+ok = (sys.argv[1] == '1' and len(records) == 2 and
+      records[0]['entry'] == [''] and records[0]['errorKind'] == 'EDamagedMember' and
+      records[0]['error'].startswith('書庫の中のファイルの名前が読めません') and
+      records[1]['entry'] == ['a.ai'] and records[1]['found'])
+print('ok: a name that cannot be read fails its member alone' if ok else
+      f'FAIL: a name that cannot be read (exit status {sys.argv[1]}):\n' + open('out', encoding='utf-8').read())
+sys.exit(0 if ok else 1)
+PY
