@@ -101,11 +101,10 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::u16string DecodeAscii(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  for (const char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
-    out.push_back(u < 0x80 ? char16_t{u} : kReplacement);
+  std::u16string out(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<unsigned char>(bytes[i]);
+    out[i] = u < 0x80 ? char16_t{u} : kReplacement;
   }
   return out;
 }
@@ -177,7 +176,8 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t end = std::min(text.find_first_of(u"\r\n", pos), text.size());
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
     lines.emplace_back(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size() && text[pos] == u'\r') ++pos;

@@ -93,6 +93,13 @@ std::string Escaped(std::u16string_view text) {
   const bool backslash_escaped = BackslashEscaped();
   std::string out;
   out.reserve(text.size());
+  // Most paths and versions are printable ASCII, which stands for itself, byte for byte.
+  const auto stands_for_itself = [&](char16_t c) { return c >= 0x20 && c < 0x7F && (c != u'\\' || !backslash_escaped); };
+  out.resize(text.size());
+  std::size_t plain = 0;
+  for (; plain < text.size() && stands_for_itself(text[plain]); ++plain) out[plain] = static_cast<char>(text[plain]);
+  if (plain == text.size()) return out;
+  out.clear();
   auto hex = [&out](char32_t value, int digits) {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
   };
