@@ -4,6 +4,8 @@
 // there is nothing to do, and are woken only when one sleeps.
 #include "ordered_pool.h"
 
+#include "pool_wait.h"
+
 #include <algorithm>
 #include <new>
 #include <system_error>
@@ -26,7 +28,7 @@ std::size_t PoolSequence::NextSlot() {
     const std::uint64_t last = written_ + std::max<std::size_t>(1, slots_ / 4) - 1;
     std::atomic<std::uint32_t>& flag = done_[last % slots_].flag;
     awaited_.store(last + 1);
-    while (flag.load() == 0) flag.wait(0);
+    while (flag.load() == 0) WaitWhile(flag, 0);
     awaited_.store(0, std::memory_order_relaxed);
     WriteFinished(true);
   }
@@ -52,7 +54,7 @@ void PoolSequence::Publish() {
   const unsigned sleeping = sleepers_.load();
   if (sleeping > 0 && submitted_ - claimed_.load() > workers_.size() - sleeping) {
     wake_.fetch_add(1);
-    wake_.notify_one();
+    WakeOne(wake_);
   }
 }
 
@@ -83,7 +85,7 @@ void PoolSequence::Work() {
       const std::size_t slot = static_cast<std::size_t>(number % slots_);
       RunSlot(slot);
       done_[slot].flag.store(1);
-      if (awaited_.load() == number + 1) done_[slot].flag.notify_one();
+      if (awaited_.load() == number + 1) WakeOne(done_[slot].flag);
       continue;
     }
     if (stopping_.load()) return;
@@ -91,7 +93,7 @@ void PoolSequence::Work() {
     // is raised before looking again, so a publisher either is seen here or sees the sleeper.
     const std::uint32_t wake = wake_.load();
     sleepers_.fetch_add(1);
-    if (claimed_.load() >= published_.load() && !stopping_.load()) wake_.wait(wake);
+    if (claimed_.load() >= published_.load() && !stopping_.load()) WaitWhile(wake_, wake);
     sleepers_.fetch_sub(1);
   }
 }
@@ -105,7 +107,7 @@ void PoolSequence::WriteFinished(bool waitForOne) {
     if (flag.load(std::memory_order_acquire) == 0) {
       if (!waitForOne) return;
       awaited_.store(written_ + 1);
-      while (flag.load() == 0) flag.wait(0);
+      while (flag.load() == 0) WaitWhile(flag, 0);
       awaited_.store(0, std::memory_order_relaxed);
     }
     waitForOne = false;
@@ -119,7 +121,7 @@ void PoolSequence::Stop() {
   if (workers_.empty()) return;
   stopping_.store(true);
   wake_.fetch_add(1);
-  wake_.notify_all();
+  WakeAll(wake_);
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   refused_ = true;  // what is submitted after the end runs on the submitting thread
