@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "escape.h"
 #include "exit_codes.h"
+#include "path_text.h"
 #include "tool_texts.h"
 
 #include <gtest/gtest.h>
@@ -156,8 +157,12 @@ TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheOptionTable) {
 TEST(DocumentedOptions, ManualPageReadmeAndHelpListTheEscapingForms) {
   std::vector<std::string> forms;
   for (const EscapeForm& form : EscapeForms()) forms.emplace_back(form.shown);
-  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.escaping), forms) << page.path;
-  EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), forms) << kToolReadme;
+  // The manual pages and the README are every system's: they list the backslash's form too, which
+  // the help leaves out where a backslash stands for itself.
+  std::vector<std::string> documented = forms;
+  if (BackslashSeparatesFolders()) documented.insert(documented.begin(), "\\\\");
+  for (const ManualPage& page : kManualPages) EXPECT_EQ(ManualItems(page, page.escaping), documented) << page.path;
+  EXPECT_EQ(ReadmeRows(kToolReadme, "## Escaping"), documented) << kToolReadme;
   const std::string help = HelpText();
   for (const std::string& form : forms) EXPECT_NE(help.find("  " + form + " "), std::string::npos) << form;
 }

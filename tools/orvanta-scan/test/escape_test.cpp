@@ -1,6 +1,7 @@
 // Tests of the text escaping, its inverse and the JSON strings: tables, and round trips over every
 // byte.
 #include "escape.h"
+#include "escape_test_support.h"
 #include "inspect.h"
 #include "output_lines.h"
 #include "path_text.h"
@@ -23,6 +24,8 @@ namespace {
 
 using test::CaseName;
 using test::Printable;
+using test_support::Back;
+using test_support::Unsafe;
 
 // JSON strings.
 
@@ -63,21 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The terminal-safe escaping of text output and standard error.
 
-// Returns Unescaped's text, or a mark that no text came back.
-std::u16string Back(std::string_view shown) { return Unescaped(shown).value_or(u"<nothing>"); }
-
-// Returns what in the text could drive a terminal: a byte that is not UTF-8, or a C0 control,
-// DEL or a C1 control.
-std::string Unsafe(std::string_view text) {
-  std::string unsafe;
-  for (const char16_t c : PathFromNative(text)) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDCFF)) {
-      unsafe += Printable(ToUtf8(std::u16string(1, c >= 0xDC80 && c <= 0xDCFF ? u'?' : c)));
-    }
-  }
-  return unsafe;
-}
-
 struct EscapeCase {
   std::string name;
   std::u16string text;
@@ -99,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EscapeCase{"Plain", u"Adobe Illustrator(R) 24.0", "Adobe Illustrator(R) 24.0"},
         EscapeCase{"Japanese", u"作図 2.0", "作図 2.0"},
-        EscapeCase{"Backslash", u"C:\\art\\x41.ai", "C:\\\\art\\\\x41.ai"},
+        // On Windows the backslash separates a path's folders and stands for itself.
+        EscapeCase{"Backslash", u"C:\\art\\x41.ai", BackslashSeparatesFolders() ? "C:\\art\\x41.ai" : "C:\\\\art\\\\x41.ai"},
         EscapeCase{"TabLineFeedReturn", u"a\tb\nc\rd", "a\\tb\\nc\\rd"},
         EscapeCase{"TerminalTitle", u"-\x1B]2;PWNED\a.ai", "-\\u001b]2;PWNED\\u0007.ai"},
         EscapeCase{"Nul", std::u16string(1, u'\0'), "\\u0000"},
@@ -115,27 +104,15 @@ TEST(Unescaped, ReadsFormsInEitherCase) {
   EXPECT_EQ(Back("\\u001B\\u001b\\xFF\\xff"), (std::u16string{u'\x1b', u'\x1b', char16_t{0xDCFF}, char16_t{0xDCFF}}));
 }
 
-// What Escaped never writes has no text to come back to.
+// What Escaped never writes has no text to come back to. Where a backslash stands for itself
+// (Windows), one that starts no form is itself.
 TEST(Unescaped, RefusesWhatEscapedNeverWrites) {
-  for (const std::string_view shown :
-       {"a\\", "\\q", "\\x8", "\\x41", "\\xzz", "\\u00", "\\u12g4", "raw \xff byte", "\xed\xb2\x80"}) {
+  for (const std::string_view shown : {"raw \xff byte", "\xed\xb2\x80"}) {
     EXPECT_EQ(Unescaped(shown), std::nullopt) << Printable(std::string(shown));
   }
-}
-
-TEST(EscapedNames, EveryByteAndPairOfBytesComesBack) {
-  // Names are bytes: every byte value, alone and beside every other, is shown safely and read
-  // back to the same bytes.
-  for (int first = 0; first < 256; ++first) {
-    for (int second = -1; second < 256; ++second) {
-      std::string name = "n";
-      name.push_back(static_cast<char>(first));
-      if (second >= 0) name.push_back(static_cast<char>(second));
-      name += ".ai";
-      const std::string shown = Escaped(name);
-      ASSERT_EQ(Unsafe(shown), "") << Printable(name);
-      ASSERT_EQ(PathBytes(Back(shown)), name) << Printable(name) << " -> " << Printable(shown);
-    }
+  for (const std::string_view shown : {"a\\", "\\q", "\\x8", "\\x41", "\\xzz", "\\u00", "\\u12g4"}) {
+    const std::optional<std::u16string> itself = PathText(shown);
+    EXPECT_EQ(Unescaped(shown), BackslashSeparatesFolders() ? itself : std::nullopt) << Printable(std::string(shown));
   }
 }
 

@@ -1,5 +1,6 @@
 // Tests of the inspection of real files: the window's texts, refusals and load failures.
 #include "inspect.h"
+#include "path_text.h"
 #include "report.h"
 #include "scan_test_support.h"
 
@@ -37,7 +38,7 @@ class InspectTest : public ScanCliTest, public testing::WithParamInterface<Inspe
 
 TEST_P(InspectTest, GivesTheWindowsTexts) {
   const InspectCase& c = GetParam();
-  const std::string path = c.content ? Write(c.fileName, *c.content) : (dir_ / c.fileName).native();
+  const std::string path = c.content ? Write(c.fileName, *c.content) : PathOf(c.fileName);
   const FileResult result = InspectFile(path);
   EXPECT_EQ(result.path, path);
   EXPECT_EQ(result.found, c.found);
@@ -80,8 +81,8 @@ TEST_F(ScanCliTest, EveryErrorHasItsKind) {
       {Write("two.eps", kNoLineTwo), ErrorKind::kStringList},
       {Write("one.ai", kNoLineOne), ErrorKind::kStringList},
       {Write("notes.txt", "text"), ErrorKind::kRefused},
-      {(dir_ / "mistyped-folder").native(), ErrorKind::kOpen},
-      {(dir_ / "gone.ai").native(), ErrorKind::kOpen},
+      {PathOf("mistyped-folder"), ErrorKind::kOpen},
+      {PathOf("gone.ai"), ErrorKind::kOpen},
       {big, ErrorKind::kStream},
   };
   for (const Case& c : cases) {
@@ -97,22 +98,26 @@ TEST_F(ScanCliTest, EveryErrorHasItsKind) {
 
 TEST_F(ScanCliTest, LoadFailuresCarryTheLibrarysMessages) {
   // A name that leads nowhere is told so, whatever its ending: a mistyped folder, a missing file.
-  for (const char* name : {"gone.ai", "absent.txt", "mistyped-folder", "no/such/folder"}) {
-    const std::string missing = (dir_ / name).native();
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"gone.ai", Reasons().missingFile}, Case{"absent.txt", Reasons().missingFile},
+                        Case{"mistyped-folder", Reasons().missingFile}, Case{"no/such/folder", Reasons().missingFolder}}) {
+    const std::string missing = PathOf(c.name);
     const FileResult result = InspectFile(missing);
-    EXPECT_FALSE(result.found) << name;
-    EXPECT_FALSE(result.fileVersion) << name;
-    ASSERT_TRUE(result.error) << name;
-    EXPECT_EQ(*result.error,
-              u"ファイル " + PathFromNative(missing) + u" は開けません。 No such file or directory ")
-        << name;
+    EXPECT_FALSE(result.found) << c.name;
+    EXPECT_FALSE(result.fileVersion) << c.name;
+    ASSERT_TRUE(result.error) << c.name;
+    EXPECT_EQ(*result.error, u"ファイル " + PathText(missing) + u" は開けません。 " + PathText(c.reason) + u" ")
+        << c.name;
   }
 
   fs::create_directory(dir_ / "folder.eps");
-  const FileResult folder = InspectFile((dir_ / "folder.eps").native());
+  const FileResult folder = InspectFile(PathOf("folder.eps"));
   ASSERT_TRUE(folder.error);
-  EXPECT_EQ(*folder.error, u"ファイル " + PathFromNative((dir_ / "folder.eps").native()) +
-                               u" は開けません。 Is a directory ");
+  EXPECT_EQ(*folder.error,
+            u"ファイル " + PathText(PathOf("folder.eps")) + u" は開けません。 " + PathText(Reasons().folderAsFile) + u" ");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void SubmitAll(Pool& pool, int jobs) {
 
 void RunRandomlyLong(int& job, std::vector<std::string>& records) {
   // Later jobs often finish first: each takes a random short time.
-  thread_local std::minstd_rand random(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  thread_local std::minstd_rand random(static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
   std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
   for (int r = 0; r < job % 4; ++r) records.push_back(std::to_string(job) + "." + std::to_string(r));
 }

@@ -2,6 +2,7 @@
 #include "output_lines.h"
 
 #include "escape.h"
+#include "scan_test_system.h"
 
 #include <orvanta/boxes.h>
 #include <orvanta/header.h>
@@ -17,6 +18,7 @@ namespace {
 
 using test::CaseName;
 using test::Printable;
+using test_support::ByteFF;
 
 // Output lines for each kind of result.
 
@@ -99,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Text output escapes what is not UTF-8 or is a control, reversibly; JSON must stay
         // valid UTF-8, and keeps the path's exact bytes beside its text.
         FormatCase{"NonUtf8PathAndLoneSurrogateText",
-                   Result("\xff\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt),
+                   Result(ByteFF() + "\tx.ai", true, std::u16string{u'v', char16_t{0xDC00}}, u"c\"", std::nullopt),
                    "\\xff\\tx.ai\tv\\udc00\tc\"\n",
                    std::nullopt,
-                   "{\"path\":\"\xef\xbf\xbd\\tx.ai\",\"pathBytes\":\"/wl4LmFp\"" + kFileOnly +
+                   "{\"path\":\"\xef\xbf\xbd\\tx.ai\",\"pathBytes\":\"" + Base64(ByteFF() + "\tx.ai") + "\"" + kFileOnly +
                        ",\"found\":true,\"fileVersion\":\"v\xef\xbf\xbd\","
                        "\"creatorVersion\":\"c\\\"\",\"error\":null,\"errorKind\":null}\n",
                    "\\xff\\tx.ai,,true,v\\udc00,\"c\"\"\",,\r\n"},
@@ -164,7 +166,7 @@ TEST(CsvHeader, IsTheByteOrderMarkAndTheColumns) {
 TEST(CodePageWarning, ShowsTheSettingEscapedAndQuoted) {
   // The setting is outside input: it must not reach the terminal raw, and a blank or a tab that
   // made it unusable must show.
-  EXPECT_EQ(CodePageWarning("9\x1b[2J\n\xff"),
+  EXPECT_EQ(CodePageWarning("9\x1b[2J\n" + ByteFF()),
             "orvanta-scan: ORVANTA_CODEPAGE='9\\u001b[2J\\n\\xff' names no code page this system "
             "decodes headers with; the locale's is used\n");
   EXPECT_EQ(CodePageWarning("932 "),

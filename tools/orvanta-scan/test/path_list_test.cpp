@@ -1,4 +1,5 @@
 // Tests of the lists --files-from reads: how they split into paths, and the run over them.
+#include "escape.h"
 #include "exit_codes.h"
 #include "path_list.h"
 #include "scan_test_support.h"
@@ -102,43 +103,44 @@ TEST_F(ScanCliTest, AListGivesWhatTheSamePathsAsArgumentsGive) {
       return RunWith(arguments);
     };
     const RunOutcome by_arguments = with(paths);
-    const RunOutcome by_nul_list = with({"--files-from", (dir_ / "list0").native(), "-0"});
+    const RunOutcome by_nul_list = with({"--files-from", PathOf("list0"), "-0"});
     EXPECT_EQ(by_nul_list.out, by_arguments.out);
     EXPECT_EQ(by_nul_list.err, by_arguments.err);
     EXPECT_EQ(by_nul_list.status, by_arguments.status);
 
     const RunOutcome lines_by_arguments = with(without_odd);
-    const RunOutcome by_lines = with({"--files-from=" + (dir_ / "list").native()});
+    const RunOutcome by_lines = with({"--files-from=" + PathOf("list")});
     EXPECT_EQ(by_lines.out, lines_by_arguments.out);
     EXPECT_EQ(by_lines.err, lines_by_arguments.err);
     EXPECT_EQ(by_lines.status, kExitSomeFailed);
   }
   // The arguments' paths come first, then the list's.
   Write("short", two + "\n");
-  const RunOutcome both = RunWith({good, "--files-from", (dir_ / "short").native(), plain});
+  const RunOutcome both = RunWith({good, "--files-from", PathOf("short"), plain});
   EXPECT_EQ(both.out, RunWith({good, plain, two}).out);
 }
 
 TEST_F(ScanCliTest, AListThatCannotBeReadFailsTheRun) {
   const std::string good = Write("good.ai", "%!" + kHeader);
-  const RunOutcome missing = RunWith({good, "--files-from", (dir_ / "missing").native()});
+  const RunOutcome missing = RunWith({good, "--files-from", PathOf("missing")});
   EXPECT_EQ(missing.status, kExitSomeFailed);
   EXPECT_EQ(missing.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n");
-  EXPECT_EQ(missing.err, "orvanta-scan: the list of paths " + (dir_ / "missing").native() +
-                             " cannot be read: No such file or directory\n");
+  EXPECT_EQ(missing.err, "orvanta-scan: the list of paths " + Escaped(PathOf("missing")) +
+                             " cannot be read: " + Reasons().missingFile + "\n");
   // A folder opens but cannot be read as a list.
-  const RunOutcome folder = RunWith({"--files-from", dir_.native()});
+  const RunOutcome folder = RunWith({"--files-from", ToolPath(dir_)});
   EXPECT_EQ(folder.status, kExitSomeFailed);
-  EXPECT_EQ(folder.err, "orvanta-scan: the list of paths " + dir_.native() + " cannot be read: Is a directory\n");
+  EXPECT_EQ(folder.err, "orvanta-scan: the list of paths " + Escaped(ToolPath(dir_)) + " cannot be read: " +
+                            Reasons().folderAsList + "\n");
 }
 
 TEST_F(ScanCliTest, AListedFolderIsWalkedWithR) {
   Write("art/b.eps", std::string(50, 'q'));
   Write("art/a.ai", "%!" + kHeader);
-  Write("list", (dir_ / "art").native() + "\n");
-  const std::string list = (dir_ / "list").native();
-  EXPECT_EQ(RunWith({"-r", "--files-from", list}).out, RunWith({"-r", (dir_ / "art").native()}).out);
-  EXPECT_EQ(RunWith({"-r", "-j", "3", "--files-from", list}).out, RunWith({"-r", (dir_ / "art").native()}).out);
+  Write("list", PathOf("art") + "\n");
+  const std::string list = PathOf("list");
+  EXPECT_EQ(RunWith({"-r", "--files-from", list}).out, RunWith({"-r", PathOf("art")}).out);
+  EXPECT_EQ(RunWith({"-r", "-j", "3", "--files-from", list}).out, RunWith({"-r", PathOf("art")}).out);
 }
 
 }  // namespace

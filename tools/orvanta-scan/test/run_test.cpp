@@ -1,31 +1,20 @@
-// Tests of the whole run: reports in order, folders, jobs, the progress line, a broken output.
+// Tests of the whole run on every system: reports in order, folders, jobs, the progress line, a
+// broken output. What needs POSIX's own calls (a child process, its descriptor limit, the read
+// seam) is in run_posix_test.cpp.
 #include "exit_codes.h"
 #include "run.h"
 #include "descriptors.h"
 #include "escape.h"
 #include "scan_test_support.h"
 
-#include "os.h"
-
-#include <orvanta/text.h>
+#include "path_text.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <thread>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +63,11 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
   EXPECT_EQ(json.status, kExitSomeFailed);
   EXPECT_EQ(json.err, "");
   EXPECT_EQ(json.out,
-            "{\"path\":" + JsonString(PathFromNative(notes)) +
+            "{\"path\":" + JsonString(PathText(notes)) +
             ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":false,"
             "\"fileVersion\":null,\"creatorVersion\":null,"
             "\"error\":\"not an .ai or .eps file\",\"errorKind\":\"ERefused\"}\n"
-            "{\"path\":" + JsonString(PathFromNative(good)) +
+            "{\"path\":" + JsonString(PathText(good)) +
             ",\"pathBytes\":null,\"entry\":null,\"entryBytes\":null,\"found\":true,\"fileVersion\":"
             "\"Adobe Illustrator(R) 24.0\",\"creatorVersion\":\"24.1.2\",\"error\":null,\"errorKind\":null}\n");
 
@@ -92,70 +81,43 @@ TEST_F(ScanCliTest, RunReportsEachFileAndGoesOnAfterFailures) {
 }
 
 TEST_F(ScanCliTest, RunWalksFoldersOnlyWhenAsked) {
-  const std::string folder = (dir_ / "art").native();
+  const std::string folder = PathOf("art"), s = Separator();
   Write("art/b.eps", std::string(50, 'q'));
   Write("art/a.ai", "%!" + kHeader);
   Write("art/readme.txt", "not inspected, not mentioned");
 
   const RunOutcome walked = RunWith({"-r", folder});
   EXPECT_EQ(walked.status, kExitInspected);
-  EXPECT_EQ(walked.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n" + folder +
-                            "/b.eps\t不明\t不明\n");
+  EXPECT_EQ(walked.out, folder + s + "a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n" + folder + s +
+                            "b.eps\t不明\t不明\n");
   EXPECT_EQ(walked.err, "");
 
   // Without -r a folder is a path like any other, and its name is refused; one more line names
   // -r. A folder with an accepted name fails to open, and gets the same line.
   const std::string hint = " is a folder; -r inspects the .ai and .eps files in it\n";
   fs::create_directory(dir_ / "art" / "x.ai");
-  const RunOutcome plain = RunWith({folder, folder + "/x.ai", folder + "/a.ai"});
+  const RunOutcome plain = RunWith({folder, folder + s + "x.ai", folder + s + "a.ai"});
   EXPECT_EQ(plain.status, kExitSomeFailed);
-  EXPECT_EQ(plain.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+  EXPECT_EQ(plain.out, folder + s + "a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
   EXPECT_EQ(plain.err, folder + ": not an .ai or .eps file\norvanta-scan: " + folder + hint +
-                           folder + "/x.ai: ファイル " + folder + "/x.ai は開けません。 Is a directory \n" +
-                           "orvanta-scan: " + folder + "/x.ai" + hint);
+                           folder + s + "x.ai: ファイル " + folder + s + "x.ai は開けません。 " +
+                           Reasons().folderAsFile + " \n" + "orvanta-scan: " + folder + s + "x.ai" + hint);
   const RunOutcome json = RunWith({"--json", folder});
   EXPECT_EQ(json.err, "orvanta-scan: " + folder + hint);
   fs::remove(dir_ / "art" / "x.ai");
 
   // With -r a file argument is still inspected, refused or not.
-  const RunOutcome file = RunWith({"-r", folder + "/a.ai", folder + "/readme.txt"});
+  const RunOutcome file = RunWith({"-r", folder + s + "a.ai", folder + s + "readme.txt"});
   EXPECT_EQ(file.status, kExitSomeFailed);
-  EXPECT_EQ(file.out, folder + "/a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
-  EXPECT_EQ(file.err, folder + "/readme.txt: not an .ai or .eps file\n");
+  EXPECT_EQ(file.out, folder + s + "a.ai\tAdobe Illustrator(R) 24.0\t24.1.2\n");
+  EXPECT_EQ(file.err, folder + s + "readme.txt: not an .ai or .eps file\n");
 }
-
-// A folder that this thread cannot open: no permissions, and, while the object lives, without
-// the power to pass over them that a process of root has. Threads started meanwhile inherit that.
-class LockedFolder {
- public:
-  explicit LockedFolder(const fs::path& path) : path_(path) {
-    fs::create_directory(path_);
-    fs::permissions(path_, fs::perms::none);
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  LockedFolder(const LockedFolder&) = delete;
-  LockedFolder& operator=(const LockedFolder&) = delete;
-  ~LockedFolder() {
-    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
-    fs::permissions(path_, fs::perms::owner_all);
-  }
-
- private:
-  fs::path path_;
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool lowered_ = false;
-};
 
 TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   // Enough files to fill the window of work under way many times over, among them files
   // without a header, with a missing line, and a folder that cannot be opened between them:
   // every error stays in its place.
-  const std::string folder = (dir_ / "art").native();
+  const std::string folder = PathOf("art"), s = Separator();
   for (int i = 0; i < 300; ++i) {
     const std::string name = "art/" + std::string(1, static_cast<char>('a' + i % 5)) + "/" +
                              std::to_string(1000 + i);
@@ -170,12 +132,12 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   }
   fs::create_directory(dir_ / "art" / "c" / "z.ai");  // a folder with a candidate name is walked
   const LockedFolder locked(dir_ / "art" / "c" / "z.ai" / "locked");
-  const RunOutcome one = RunWith({"-r", "-j", "1", folder, (dir_ / "missing.ai").native()});
+  const RunOutcome one = RunWith({"-r", "-j", "1", folder, PathOf("missing.ai")});
   EXPECT_EQ(one.status, kExitSomeFailed);
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 300 - 18);
-  EXPECT_NE(one.err.find("/z.ai/locked: Permission denied\n"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find(s + "z.ai" + s + "locked: " + locked.Reason() + "\n"), std::string::npos) << one.err;
   for (const char* jobs : {"2", "3", "16"}) {
-    const RunOutcome many = RunWith({"-r", "-j", jobs, folder, (dir_ / "missing.ai").native()});
+    const RunOutcome many = RunWith({"-r", "-j", jobs, folder, PathOf("missing.ai")});
     EXPECT_EQ(many.status, one.status) << jobs;
     EXPECT_EQ(many.out, one.out) << jobs;
     EXPECT_EQ(many.err, one.err) << jobs;
@@ -184,7 +146,7 @@ TEST_F(ScanCliTest, RunWithJobsGivesWhatOneJobGivesInTheSameOrder) {
   }
   // Every file inspected: status 0 with jobs too.
   for (int i = 0; i < 40; ++i) Write("good/" + std::to_string(i) + ".ai", "%!" + kHeader);
-  const RunOutcome good = RunWith({"-r", "-j", "4", (dir_ / "good").native()});
+  const RunOutcome good = RunWith({"-r", "-j", "4", PathOf("good")});
   EXPECT_EQ(good.status, kExitInspected);
   EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 40);
   EXPECT_EQ(good.err, "");
@@ -198,10 +160,10 @@ TEST_F(ScanCliTest, JobsKeepTheOrderOfAnyListOfPaths) {
   for (int i = 0; i < 200; ++i) {
     std::string path;
     if (i % 23 == 0) {
-      path = (dir_ / ("folder" + std::to_string(i))).native();
-      fs::create_directory(path);
+      path = PathOf("folder" + std::to_string(i));
+      fs::create_directory(dir_ / ("folder" + std::to_string(i)));
     } else if (i % 13 == 0) {
-      path = (dir_ / ("gone" + std::to_string(i) + ".ai")).native();
+      path = PathOf("gone" + std::to_string(i) + ".ai");
     } else if (i % 7 == 0) {
       path = Write("notes" + std::to_string(i) + ".txt", "x");
     } else if (i % 5 == 0) {
@@ -214,7 +176,7 @@ TEST_F(ScanCliTest, JobsKeepTheOrderOfAnyListOfPaths) {
   }
   Write("list", list);
   std::vector<std::string> arguments = paths;
-  arguments.insert(arguments.end(), {"--files-from", (dir_ / "list").native()});
+  arguments.insert(arguments.end(), {"--files-from", PathOf("list")});
   const RunOutcome one = RunWith(arguments);
   EXPECT_EQ(one.status, kExitSomeFailed);
   EXPECT_NE(one.err.find("folder23 is a folder; -r inspects"), std::string::npos) << one.err;
@@ -240,7 +202,7 @@ TEST_F(ScanCliTest, TheSummaryCountsFilesInspectedFailedAndPassedOver) {
   EXPECT_FALSE(ShowsSummary(quiet, true));
   const std::vector<std::string> paths{Write("good.ai", "%!" + kHeader), Write("plain.eps", "x"),
                                        Write("two.eps", kNoLineTwo), Write("notes.txt", "x"),
-                                       (dir_ / "gone.ai").native(), Write("x.zip", "")};
+                                       PathOf("gone.ai"), Write("x.zip", "")};
   for (const char* jobs : {"1", "3"}) {
     std::vector<std::string> arguments = paths;
     arguments.insert(arguments.begin(), {"-j", jobs});
@@ -297,50 +259,12 @@ TEST(PoolSizeWithin, TakesFewerFilesInFlightThenFewerThreadsAsDescriptorsRunShor
   }
 }
 
-ssize_t SlowRead(int fd, void* buffer, std::size_t size) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a file server far away
-  return ::read(fd, buffer, size);
-}
-
-TEST_F(ScanCliTest, RunStaysWithinItsDescriptorsAtAnyJobsAndReadSpeed) {
-  // Many folders of a few files each: with slow reads the walk runs far ahead of the threads,
-  // and every file in flight may keep its folder open.
-  constexpr int kFolders = 150, kFilesEach = 3;
-  for (int f = 0; f < kFolders; ++f) {
-    for (int i = 0; i < kFilesEach; ++i) {
-      Write("tree/" + std::to_string(f) + "/" + std::to_string(i) + ".ai", "%!" + kHeader);
-    }
-  }
-  const std::string tree = (dir_ / "tree").native();
-  for (const char* jobs : {"64", "200"}) {
-    // In a child process, whose limit and read seam are its own.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const rlimit low{128, 128};
-      ::setrlimit(RLIMIT_NOFILE, &low);
-      os::Calls().read = SlowRead;
-      const RunOutcome run = RunWith({"-q", "-r", "-j", jobs, tree});
-      const long lines = std::count(run.out.begin(), run.out.end(), '\n');
-      if (run.status != kExitInspected || lines != kFolders * kFilesEach || !run.err.empty()) {
-        std::fprintf(stderr, "-j %s: status %d, %ld lines of %d, errors:\n%.2000s\n", jobs, run.status, lines,
-                     kFolders * kFilesEach, run.err.c_str());
-        std::_Exit(1);
-      }
-      std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "-j " << jobs << ", status " << status;
-  }
-}
-
 TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
-  const std::string folder = (dir_ / "art").native();
+  const std::string folder = PathOf("art"), s = Separator();
   Write("art/a.ai", "%!" + kHeader);
   Write("art/b.ai", std::string(40, 'n'));
   Write("art/c.eps", kNoLineTwo);
-  const std::string failure = folder + "/c.eps: リストのインデックスが範囲を超えています (2)\n";
+  const std::string failure = folder + s + "c.eps: リストのインデックスが範囲を超えています (2)\n";
   Options options = ParseArguments({"-r", folder}).options;
   for (const unsigned jobs : {1u, 4u}) {
     options.jobs = jobs;
@@ -364,50 +288,9 @@ TEST_F(ScanCliTest, ProgressLineIsDrawnOnlyWhenAskedAndClearedAtTheEnd) {
   }
 }
 
-// What the library's reads delivered.
-std::size_t g_bytes_read = 0;
-ssize_t CountingRead(int fd, void* buffer, std::size_t size) {
-  const ssize_t got = ::read(fd, buffer, size);
-  if (got > 0) g_bytes_read += static_cast<std::size_t>(got);
-  return got;
-}
-
-TEST_F(ScanCliTest, FastStopsReadingAfterTheHeaderAndSoMissesDamageAfterIt) {
-  const os::SystemCalls saved = os::Calls();
-  const std::string good = Write("big.ai", "%!" + kHeader + std::string(std::size_t{4} << 20, 'x'));
-  const std::string line = Escaped(good) + "\tAdobe Illustrator(R) 24.0\t24.1.2\n";
-  os::Calls().read = CountingRead;
-  g_bytes_read = 0;
-  const RunOutcome whole = RunWith({good});
-  EXPECT_EQ(g_bytes_read, fs::file_size(good));
-  g_bytes_read = 0;
-  const RunOutcome fast = RunWith({"--fast", good});
-  EXPECT_LT(g_bytes_read, std::size_t{1} << 20);
-  EXPECT_GT(g_bytes_read, 0u);
-  EXPECT_EQ(fast.out, whole.out);
-  EXPECT_EQ(whole.out, line);
-
-  // The file ends 100 bytes before its size: a read error, unless reading stopped at the header.
-  os::Calls().fstat = [](int fd, struct stat* info) {
-    const int result = ::fstat(fd, info);
-    info->st_size += 100;
-    return result;
-  };
-  const RunOutcome damaged = RunWith({good});
-  EXPECT_EQ(damaged.status, kExitSomeFailed);
-  EXPECT_EQ(damaged.err, Escaped(good) + ": ストリームからの読み取りエラー\n");
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--fast", good}, {"--fast", "-r", "-j", "2", dir_.native()}}) {
-    const RunOutcome unnoticed = RunWith(arguments);
-    EXPECT_EQ(unnoticed.status, kExitInspected) << unnoticed.err;
-    EXPECT_EQ(unnoticed.out, line);
-  }
-  os::Calls() = saved;
-}
-
 TEST_F(ScanCliTest, ProgressLineMakesWayOnlyForWhatShowsOnItsTerminal) {
   for (int i = 0; i < 200; ++i) Write("art/" + std::to_string(i) + ".ai", "%!" + kHeader);
-  const Options options = ParseArguments({"-r", "-j", "1", (dir_ / "art").native()}).options;
+  const Options options = ParseArguments({"-r", "-j", "1", PathOf("art")}).options;
   for (const bool shares : {true, false}) {
     StringOutput out, err;
     FakeTerminal terminal(err, 80);
@@ -457,9 +340,8 @@ TEST_F(ScanCliTest, RunStopsOnceTheOutputIsLost) {
     Options options;
     options.recursive = walk;
     options.jobs = 1;
-    options.paths = walk ? std::vector<std::string>{dir_.native()}
-                         : std::vector<std::string>{(dir_ / "a.ai").native(), (dir_ / "b.ai").native(),
-                                                    (dir_ / "c.ai").native()};
+    options.paths = walk ? std::vector<std::string>{ToolPath(dir_)}
+                         : std::vector<std::string>{PathOf("a.ai"), PathOf("b.ai"), PathOf("c.ai")};
     EXPECT_EQ(scan::Run(options, out, err), kExitSomeFailed);
     EXPECT_EQ(out.writes, 1u);
     EXPECT_EQ(err.text, "orvanta-scan: write error: No space left on device\n");

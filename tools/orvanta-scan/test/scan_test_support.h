@@ -1,20 +1,21 @@
 // What the tests of orvanta-scan's parts share: the suites' sample header and two cut short, a
-// fresh folder, outputs kept in memory and a run on a command line.
+// fresh folder, outputs kept in memory and a run on a command line. What each system does its own
+// way is in scan_test_system.h.
 #pragma once
 
 #include "arguments.h"
 #include "output.h"
 #include "progress_line.h"
 #include "run.h"
+#include "scan_test_system.h"
 
 #include <orvanta/test/sample_header.h>
 #include <orvanta/test/temporary_folder.h>
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +29,22 @@ inline const std::string kNoLineOne = "%!PS-Adobe-3.0 EPSF-3.0 and nothing more 
 // Lines 0 and 1 only.
 inline const std::string kNoLineTwo = "%!PS-Adobe-3.0\n%%Creator: Tool 1.0\n";
 
-// Runs each test in a fresh folder under the C locale.
+// Runs each test in a fresh folder with the programs' source texts.
 class ScanCliTest : public testing::Test {
  protected:
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
-  void TearDown() override { ::unsetenv("LC_ALL"); }
+  void SetUp() override { UseSourceTexts(); }
+  void TearDown() override { RestoreTexts(); }
 
+  // Writes a file (its name's folders separated by /) and returns its path as the tool takes it.
   std::string Write(const std::string& name, const std::string& content) {
-    return folder_.Write(name, content).native();
+    const std::filesystem::path path = dir_ / NativeName(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return ToolPath(path);
   }
+
+  // Returns the path of a name in the folder (its folders separated by /) as the tool takes it.
+  std::string PathOf(const std::string& name) const { return ToolPath(dir_ / NativeName(name)); }
 
   orvanta::test::TemporaryFolder folder_{"orvanta-scan"};
   const std::filesystem::path dir_ = folder_.Path();

@@ -1,11 +1,12 @@
-// Tests of the folder walk: its order, the links it leaves alone, a folder it cannot read.
+// Tests of the folder walk on every system: its order and the names it takes, a folder it cannot
+// read. What only POSIX has (links, names that are not UTF-8, the descriptors it keeps) is in
+// walk_posix_test.cpp.
 #include "walk.h"
 #include "scan_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,26 +19,24 @@ using namespace test_support;
 // The folder walk.
 
 TEST_F(ScanCliTest, WalkVisitsAcceptedNamesInByteOrderDepthFirst) {
-  for (const char* name : {"b.ai", "a.EPS", "Z.ai", "c.txt", "sub/y.ai", "sub/x.eps",
-                           "sub/deeper/w.ai", "sub.ai.bak", "\xc3\xa9.ai", "\xff.eps"}) {
+  // é and 不 sort by their UTF-8 bytes.
+  for (const char* name : {"b.ai", "a.EPS", "Z.ai", "c.txt", "sub/y.ai", "sub/x.eps", "sub/deeper/w.ai", "sub.ai.bak",
+                           "\xc3\xa9.ai", "\xe4\xb8\x8d.eps"}) {
     Write(name, "x");
   }
   fs::create_directory(dir_ / "dir.ai");  // a folder is walked, never inspected itself
   Write("dir.ai/in.eps", "x");
-  fs::create_directory_symlink(dir_ / "sub", dir_ / "link-to-sub");  // not followed
-  fs::create_directory_symlink(dir_, dir_ / "sub" / "loop.ai");      // not followed either
-  fs::create_symlink(dir_ / "b.ai", dir_ / "link.ai");               // a link to a file counts
 
   std::vector<std::string> visited;
   std::vector<std::string> failures;
   WalkFolder(
-      dir_.native(), [&](const FileToInspect& file) { visited.push_back(file.path); },
+      ToolPath(dir_), [&](const FileToInspect& file) { visited.push_back(file.path); },
       [&](const std::string& folder, const std::string&) { failures.push_back(folder); });
 
-  const std::string d = dir_.native() + "/";
+  const std::string d = ToolPath(dir_) + Separator(), s = Separator();
   const std::vector<std::string> expected = {
-      d + "Z.ai", d + "a.EPS", d + "b.ai", d + "dir.ai/in.eps", d + "link.ai",
-      d + "sub/deeper/w.ai", d + "sub/x.eps", d + "sub/y.ai", d + "\xc3\xa9.ai", d + "\xff.eps"};
+      d + "Z.ai", d + "a.EPS", d + "b.ai", d + "dir.ai" + s + "in.eps", d + "sub" + s + "deeper" + s + "w.ai",
+      d + "sub" + s + "x.eps", d + "sub" + s + "y.ai", d + "\xc3\xa9.ai", d + "\xe4\xb8\x8d.eps"};
   EXPECT_EQ(visited, expected);
   EXPECT_TRUE(failures.empty());
 }
@@ -45,79 +44,13 @@ TEST_F(ScanCliTest, WalkVisitsAcceptedNamesInByteOrderDepthFirst) {
 TEST_F(ScanCliTest, WalkReportsAFolderItCannotRead) {
   std::vector<std::pair<std::string, std::string>> failures;
   WalkFolder(
-      (dir_ / "missing").native(), [](const FileToInspect&) { ADD_FAILURE() << "visited"; },
+      PathOf("missing"), [](const FileToInspect&) { ADD_FAILURE() << "visited"; },
       [&](const std::string& folder, const std::string& reason) {
         failures.emplace_back(folder, reason);
       });
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].first, (dir_ / "missing").native());
-  EXPECT_EQ(failures[0].second, "No such file or directory");
-}
-
-// A tree 60 folders deep, more than the walk keeps open, changed while the walk is at its
-// bottom: every file outside the changed part is still found, and nothing that exists is
-// reported missing.
-TEST_F(ScanCliTest, WalkGoesOnAfterAFolderAboveItIsMoved) {
-  constexpr std::size_t kDepth = 60;
-  struct Case {
-    const char* what;
-    std::size_t moved;                // the folder moved out of the tree, this many levels down
-    std::optional<std::size_t> renamed;  // a folder further up given another name
-    std::vector<std::size_t> filesFound;  // the levels whose f.ai is found, in turn
-    std::vector<std::size_t> failed;      // the levels reported missing
-  };
-  std::vector<std::size_t> every_level, outside_renamed, inside_moved;
-  for (std::size_t level = kDepth; level-- > 0;) {
-    every_level.push_back(level);
-    if (level >= 29) inside_moved.push_back(level);
-    if (level < 10) outside_renamed.push_back(level);
-  }
-  std::vector<std::size_t> renamed_found = inside_moved;
-  renamed_found.insert(renamed_found.end(), outside_renamed.begin(), outside_renamed.end());
-  // The walk is inside the moved folder, and finishes it where it went; the folders above are
-  // found again from the start. A folder renamed meanwhile is gone from where the walk found it:
-  // it is reported once, and what is left of it is not walked.
-  const std::vector<Case> cases = {
-      {"moved away below the last folder kept open", 29, std::nullopt, every_level, {}},
-      {"and a folder above it renamed", 29, 10, renamed_found, {10}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path root = dir_ / "tree";
-    fs::remove_all(root);
-    fs::remove_all(dir_ / "moved");
-    std::vector<std::string> levels;  // the path of each level, as the walk names it
-    std::string path = root.native();
-    for (std::size_t level = 0; level < kDepth; ++level) {
-      levels.push_back(path);
-      fs::create_directories(path);
-      Write(fs::relative(path + "/f.ai", dir_).native(), "x");
-      path += "/d";
-    }
-    levels.push_back(path);
-    fs::create_directories(path);
-    Write(fs::relative(path + "/bottom.ai", dir_).native(), "x");
-
-    std::vector<std::string> visited;
-    std::vector<std::pair<std::string, std::string>> failures;
-    WalkFolder(
-        root.native(),
-        [&](const FileToInspect& file) {
-          visited.push_back(file.path);
-          if (file.path.ends_with("/bottom.ai")) {
-            fs::rename(levels[c.moved], dir_ / "moved");
-            if (c.renamed) fs::rename(levels[*c.renamed], levels[*c.renamed - 1] + "/e");
-          }
-        },
-        [&](const std::string& folder, const std::string& reason) { failures.emplace_back(folder, reason); });
-
-    std::vector<std::string> expected = {levels[kDepth] + "/bottom.ai"};
-    for (const std::size_t level : c.filesFound) expected.push_back(levels[level] + "/f.ai");
-    EXPECT_EQ(visited, expected);
-    std::vector<std::pair<std::string, std::string>> expected_failures;
-    for (const std::size_t level : c.failed) expected_failures.emplace_back(levels[level], "No such file or directory");
-    EXPECT_EQ(failures, expected_failures);
-  }
+  EXPECT_EQ(failures[0].first, PathOf("missing"));
+  EXPECT_EQ(failures[0].second, Reasons().missingFile);
 }
 
 }  // namespace

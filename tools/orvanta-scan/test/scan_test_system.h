@@ -1,0 +1,60 @@
+// What the tests of orvanta-scan's parts need that each system does its own way
+// (scan_test_system_posix.cpp, scan_test_system_win32.cpp): a path as the tool carries it, the
+// system's reasons as the tool shows them, the language of the programs' texts, and a folder
+// that cannot be opened.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace orvanta::scan::test_support {
+
+// Returns a path as the tool carries it (path_text.h), in the system's own spelling.
+std::string ToolPath(const std::filesystem::path& path);
+
+// Returns the path of a name, given as the tool's bytes, as the system takes it.
+std::filesystem::path NativeName(const std::string& bytes);
+
+// A name's part that is no text, as the tool carries it: on POSIX the byte FF, which is not
+// UTF-8; on Windows the lone surrogate U+DCFF that stands for it. Escaped shows both as \xff.
+std::string ByteFF();
+
+// What the walk puts between a folder's path and an entry's name.
+std::string Separator();
+
+// The system's reasons, UTF-8 as the tool shows them, in the language the test runs in.
+struct SystemReasons {
+  std::string missingFile;    // opening a file that is not there
+  std::string missingFolder;  // opening a file in a folder that is not there
+  std::string folderAsFile;   // opening a folder as a file
+  std::string folderAsList;   // reading a folder as a list of paths
+};
+const SystemReasons& Reasons();
+
+// Makes the programs' own texts the source (English) texts for a test, and gives back the
+// texts the test started with. On POSIX this is the C locale. On Windows the texts follow the
+// UI language the program starts with, for every thread; there the suites that expect English
+// run under an English locale only.
+void UseSourceTexts();
+void RestoreTexts();
+
+// A folder that the tool cannot open while the object lives: on POSIX without permissions (and
+// without the power to pass over them that root has, for this thread and those it starts), on
+// Windows held open by this process without sharing.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const std::filesystem::path& path);
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  ~LockedFolder();
+
+  // The reason the tool gives for it.
+  std::string Reason() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace orvanta::scan::test_support

@@ -1,0 +1,58 @@
+// What the tool's tests need of Windows.
+#include "scan_test_system.h"
+
+#include "path_text.h"
+
+#include <orvanta/text.h>
+
+#include <orvanta/test/system_text.h>
+
+#include <windows.h>
+
+namespace orvanta::scan::test_support {
+
+namespace fs = std::filesystem;
+
+std::string ToolPath(const fs::path& path) {
+  const std::wstring native = fs::path(path).make_preferred().native();
+  return PathBytes(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
+}
+
+fs::path NativeName(const std::string& bytes) {
+  const std::u16string text = PathText(bytes);
+  return fs::path(std::wstring(text.begin(), text.end()));
+}
+
+std::string ByteFF() { return PathBytes(std::u16string(1, char16_t{0xDCFF})); }
+
+std::string Separator() { return "\\"; }
+
+const SystemReasons& Reasons() {
+  static const SystemReasons reasons{
+      ToUtf8(test::SystemText(ERROR_FILE_NOT_FOUND)), ToUtf8(test::SystemText(ERROR_PATH_NOT_FOUND)),
+      // Without backup semantics a folder cannot be opened as a file.
+      ToUtf8(test::SystemText(ERROR_ACCESS_DENIED)), ToUtf8(test::SystemText(ERROR_ACCESS_DENIED))};
+  return reasons;
+}
+
+void UseSourceTexts() {}
+
+void RestoreTexts() {}
+
+struct LockedFolder::State {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+LockedFolder::LockedFolder(const fs::path& path) : state_(std::make_unique<State>()) {
+  fs::create_directory(path);
+  state_->handle = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr);
+}
+
+LockedFolder::~LockedFolder() {
+  if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
+}
+
+std::string LockedFolder::Reason() const { return ToUtf8(test::SystemText(ERROR_SHARING_VIOLATION)); }
+
+}  // namespace orvanta::scan::test_support
