@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> arguments = orvanta::scan::ProgramArguments(argc, argv);
     const orvanta::scan::ParsedArguments parsed = orvanta::scan::ParseArguments(arguments);
+    // A CSV row ends in CR LF on every system, and a cell's line feed stays one.
+    if (parsed.options.csv) orvanta::scan::WriteBytesAsTheyAre(stdout);
     StreamOutput out(stdout), err(stderr);
     if (parsed.usageError) {
       err.Write(*parsed.usageError);

@@ -53,6 +53,11 @@ class StreamOutput final : public Output {
 // Returns the system's description of a C library error number, UTF-8 in the user's language.
 std::string SystemErrorText(int error);
 
+// Makes `stream` hand on its bytes as written: a Windows stream in text mode writes each line
+// feed as a carriage return and a line feed, which would double the carriage return of a CSV
+// row's end and change a line feed inside a cell. POSIX streams never change bytes.
+void WriteBytesAsTheyAre(std::FILE* stream);
+
 // Sets what the C library's locale must hold from the program's start. On Windows the character
 // set follows the user's locale. Elsewhere nothing at the start needs the locale: the header's
 // code page is chosen from the locale's name, and SystemErrorText loads the locale the first

@@ -79,6 +79,8 @@ void StreamOutput::WriteAll(const char* bytes, std::size_t size) {
 
 std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
 
+void WriteBytesAsTheyAre(std::FILE*) {}
+
 void SetStartLocale() {}
 
 std::string SystemErrorText(int error) {

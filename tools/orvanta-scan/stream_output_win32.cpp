@@ -3,6 +3,7 @@
 #include "stream_output.h"
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -78,6 +79,8 @@ bool StreamOutput::Flush() {
 }
 
 std::string StreamOutput::FailureReason() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
+
+void WriteBytesAsTheyAre(std::FILE* stream) { ::_setmode(::_fileno(stream), _O_BINARY); }
 
 void SetStartLocale() { std::setlocale(LC_CTYPE, ""); }
 

@@ -2,7 +2,7 @@
 # orvanta-scan.exe -z under Wine, in a Japanese locale (code page 932): a zip from Japanese
 # Windows (a name in code page 932, no UTF-8 flag), one with a flagged UTF-8 name, a spoilt
 # member among good ones, macOS's metadata, a zip inside the zip; a tar.gz, a tar.bz2, a tar.xz,
-# a tar.zst and a 7z (LZMA2, 7z's default).
+# a tar.zst and a 7z (LZMA2, 7z's default); CSV's bytes as on Linux.
 # Usage: windows_archives.sh WINE-RUN PREFIX ORVANTA-SCAN.EXE SAMPLE.AI
 set -u
 wine_run=$1 prefix=$2 scan=$3 sample=$4
@@ -51,6 +51,8 @@ open(f'{work}/order.zip', 'wb').write(stored_zip([
     (b'readme.txt', False, b'text', False),
     (b'inner.zip', False, inner, False),
 ]))
+open(f'{work}/nested.zip', 'wb').write(stored_zip([(b'a.ai', False, sample, False),
+                                                   (b'inner.zip', False, inner, False)]))
 open(f'{work}/order.tgz', 'wb').write(tar([('d/a.ai', sample), ('d/b.txt', b'x')], 'w:gz'))
 open(f'{work}/order.tar.bz2', 'wb').write(tar([('b/a.ai', sample), ('b/c.txt', b'x')], 'w:bz2'))
 open(f'{work}/order.tar.xz', 'wb').write(tar([('x/a.eps', sample)], 'w:xz'))
@@ -79,4 +81,15 @@ case "$err" in
   *) echo "FAIL: the spoilt member's line: $err"; failures=$((failures + 1)) ;;
 esac
 check "exit status 1 for the spoilt member" 1 "$status"
+# CSV: the bytes the Linux build writes, rows ending in CR LF, the line feed between the names of
+# a nested member's cell kept as it is.
+LC_ALL=ja_JP.UTF-8 timeout 60 "$wine_run" "$prefix" "$scan" -z --csv nested.zip >csv 2>err </dev/null
+printf '\xEF\xBB\xBFpath,entry,found,fileVersion,creatorVersion,error,errorKind\r\n%s\r\n%s\r\n' \
+  'nested.zip,a.ai,true,Adobe Illustrator(R) 24.0,24.1.2,,' \
+  "nested.zip,\"inner.zip"$'\n'"inner.eps\",true,Adobe Illustrator(R) 24.0,24.1.2,," >expected.csv
+if cmp -s expected.csv csv; then
+  echo "ok: --csv writes the same bytes as on Linux"
+else
+  echo "FAIL: --csv's bytes"; od -c csv | head -20; failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]
