@@ -239,7 +239,11 @@ MemberName NameOf(struct archive_entry* entry, int format) {
   // which the headers' code page stands for.
   if ((format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA) && !IsValidUtf8(name.text)) {
     if (format == ARCHIVE_FORMAT_LHA) RestoreTrailBackslashes(name.bytes, AnsiCodePage());
-    name.text = DecodeBytes(name.bytes, AnsiCodePage());
+    std::u16string decoded = DecodeBytes(name.bytes, AnsiCodePage());
+    // A name that code page cannot decode either (a Japanese Windows name under C.UTF-8) keeps
+    // its bytes, which the text output shows as \xHH, so that every output still names the
+    // member exactly.
+    name.text = decoded.find(u'\uFFFD') == std::u16string::npos ? std::move(decoded) : PathFromNative(name.bytes);
   }
   return name;
 }

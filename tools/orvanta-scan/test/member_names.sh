@@ -6,7 +6,8 @@
 # name that is not UTF-8, a 7z's names, and an lzh's names in code page 932 (one with a
 # character whose second byte is a backslash, as libarchive's own separators are) and in UTF-8.
 # Each name's text and exact bytes are checked in the JSON output. A zip's name flagged as UTF-8
-# that is not cannot be read: that member fails, the others are inspected.
+# that is not cannot be read: that member fails, the others are inspected. Where the code page
+# cannot decode a Japanese Windows name (C.UTF-8), the text output shows the name's bytes.
 # Usage: member_names.sh SAMPLE.AI COMMAND... (COMMAND runs orvanta-scan, e.g. through Wine)
 set -u
 sample=$1
@@ -128,3 +129,20 @@ print('ok: a name that cannot be read fails its member alone' if ok else
       f'FAIL: a name that cannot be read (exit status {sys.argv[1]}):\n' + open('out', encoding='utf-8').read())
 sys.exit(0 if ok else 1)
 PY
+
+# Under C.UTF-8 the code page is UTF-8, which a name in code page 932 is not: the text output
+# shows the bytes, as for a file name that is not UTF-8, so that it still reads back to them.
+# Windows has its ANSI code page instead (1252 for C.UTF-8 under Wine), which decodes these bytes.
+case "$1" in *wine-run) exit 0 ;; esac
+LC_ALL=C.UTF-8 timeout 60 "$@" -z windows.zip >out 2>err </dev/null
+status=$?
+tab=$'\t'
+expected="windows.zip${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}\\x83e\\x83X\\x83g.ai
+windows.zip${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}\\xb6\\xc0\\xb6\\xc5.eps"
+got=$(tr -d '\r' <out)
+if [ "$status" -eq 0 ] && [ "$got" = "$expected" ]; then
+  echo "ok: names the code page cannot decode shown as their bytes"
+else
+  echo "FAIL: names the code page cannot decode (exit status $status):"; printf '%s\n' "$got"; cat err
+  exit 1
+fi
