@@ -31,11 +31,11 @@ namespace {
 
 // The member failures, in the terminal tool's per-file words (Japanese in every locale, as the
 // library's own); %1 is libarchive's reason where one is given.
-constexpr std::u16string_view kDamagedMember = u"書庫の中のファイルが壊れています";
-constexpr std::u16string_view kEncryptedMember = u"書庫の中のファイルは暗号化されているため読めません";
-constexpr std::u16string_view kDamagedArchive = u"書庫として読めません";
-constexpr std::u16string_view kTooDeep = u"書庫の入れ子が深すぎるため開きません";
-constexpr std::u16string_view kUnreadableName = u"書庫の中のファイルの名前が読めません";
+constexpr std::u16string_view kDamagedMember = u"アーカイブの中のファイルが壊れています";
+constexpr std::u16string_view kEncryptedMember = u"アーカイブの中のファイルは暗号化されているため読めません";
+constexpr std::u16string_view kDamagedArchive = u"アーカイブとして読めません";
+constexpr std::u16string_view kTooDeep = u"アーカイブの入れ子が深すぎるため開きません";
+constexpr std::u16string_view kUnreadableName = u"アーカイブの中のファイルの名前が読めません";
 
 // The read size from a file, and from an archive inside another.
 constexpr std::size_t kBlockSize = std::size_t{1} << 18;

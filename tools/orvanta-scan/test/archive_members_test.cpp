@@ -214,7 +214,7 @@ TEST_F(ArchiveMembersTest, DamagedMemberFailsAloneAndFastStopsBeforeTheDamage) {
   EXPECT_EQ(Names(whole[0]), std::vector<std::string>{"bad.ai"});
   ASSERT_TRUE(whole[0].error);
   EXPECT_EQ(whole[0].errorKind, ErrorKind::kDamagedMember);
-  EXPECT_TRUE(whole[0].error->starts_with(u"書庫の中のファイルが壊れています")) << ToUtf8(*whole[0].error);
+  EXPECT_TRUE(whole[0].error->starts_with(u"アーカイブの中のファイルが壊れています")) << ToUtf8(*whole[0].error);
   EXPECT_EQ(whole[1].fileVersion, u"Adobe Illustrator(R) 24.0");
 
   const std::vector<FileResult> fast = Inspect("bad.zip", zip, Reading::kUntilHeader);
@@ -227,7 +227,7 @@ TEST_F(ArchiveMembersTest, EncryptedMemberFailsAlone) {
   const std::vector<FileResult> results =
       Inspect("secret.zip", MakeArchive(ARCHIVE_FORMAT_ZIP, {}, {{"secret.ai", kHeader}}, "zip:encryption=zipcrypt", "pw"));
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].error, u"書庫の中のファイルは暗号化されているため読めません");
+  EXPECT_EQ(results[0].error, u"アーカイブの中のファイルは暗号化されているため読めません");
   EXPECT_EQ(results[0].errorKind, ErrorKind::kDamagedMember);
 }
 

@@ -123,7 +123,7 @@ import json, sys
 records = [json.loads(line) for line in open('out', encoding='utf-8').read().splitlines()]
 ok = (sys.argv[1] == '1' and len(records) == 2 and
       records[0]['entry'] == [''] and records[0]['errorKind'] == 'EDamagedMember' and
-      records[0]['error'].startswith('書庫の中のファイルの名前が読めません') and
+      records[0]['error'].startswith('アーカイブの中のファイルの名前が読めません') and
       records[1]['entry'] == ['a.ai'] and records[1]['found'])
 print('ok: a name that cannot be read fails its member alone' if ok else
       f'FAIL: a name that cannot be read (exit status {sys.argv[1]}):\n' + open('out', encoding='utf-8').read())

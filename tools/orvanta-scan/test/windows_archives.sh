@@ -77,7 +77,7 @@ order.tar.zst${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}z/a.eps
 order.7z${tab}Adobe Illustrator(R) 24.0${tab}24.1.2${tab}seven.ai" "${got//$'\r'/}"
 err=$(tr -d '\r' <err)
 case "$err" in
-  "order.zip${tab}spoilt.ai: 書庫の中のファイルが壊れています"*) echo "ok: the spoilt member fails alone" ;;
+  "order.zip${tab}spoilt.ai: アーカイブの中のファイルが壊れています"*) echo "ok: the spoilt member fails alone" ;;
   *) echo "FAIL: the spoilt member's line: $err"; failures=$((failures + 1)) ;;
 esac
 check "exit status 1 for the spoilt member" 1 "$status"
