@@ -4,6 +4,7 @@
 // that cannot be opened.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,22 @@ const SystemReasons& Reasons();
 // run under an English locale only.
 void UseSourceTexts();
 void RestoreTexts();
+
+// Standard output or standard error (1 or 2) sent to a file or to a pipe while the object lives.
+class RedirectedStream {
+ public:
+  enum class To { kFile, kPipe };
+  RedirectedStream(int stream, To to);
+  RedirectedStream(const RedirectedStream&) = delete;
+  RedirectedStream& operator=(const RedirectedStream&) = delete;
+  ~RedirectedStream();
+
+ private:
+  int stream_;
+  int saved_;         // the stream as it was
+  int kept_ = -1;     // the pipe's other end, open so that it stays a pipe
+  std::FILE* file_ = nullptr;  // the file, a temporary one
+};
 
 // A folder that the tool cannot open while the object lives: on POSIX without permissions (and
 // without the power to pass over them that root has, for this thread and those it starts), on

@@ -1,11 +1,14 @@
 // What the tool's tests need of a POSIX system.
 #include "scan_test_system.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <stdlib.h>
+
+#include <cstdio>
 
 namespace orvanta::scan::test_support {
 
@@ -28,6 +31,29 @@ const SystemReasons& Reasons() {
 void UseSourceTexts() { ::setenv("LC_ALL", "C", 1); }
 
 void RestoreTexts() { ::unsetenv("LC_ALL"); }
+
+RedirectedStream::RedirectedStream(int stream, To to) : stream_(stream), saved_(::dup(stream)) {
+  std::fflush(stream == 1 ? stdout : stderr);
+  int ends[2] = {-1, -1};
+  if (to == To::kPipe) {
+    if (::pipe(ends) != 0) return;
+    kept_ = ends[0];
+  } else {
+    file_ = std::tmpfile();
+    if (file_ == nullptr) return;
+    ends[1] = ::dup(::fileno(file_));
+  }
+  ::dup2(ends[1], stream);
+  ::close(ends[1]);
+}
+
+RedirectedStream::~RedirectedStream() {
+  std::fflush(stream_ == 1 ? stdout : stderr);
+  ::dup2(saved_, stream_);
+  ::close(saved_);
+  if (kept_ >= 0) ::close(kept_);
+  if (file_ != nullptr) std::fclose(file_);
+}
 
 struct LockedFolder::State {
   fs::path path;

@@ -9,6 +9,11 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 namespace orvanta::scan::test_support {
 
 namespace fs = std::filesystem;
@@ -38,6 +43,29 @@ const SystemReasons& Reasons() {
 void UseSourceTexts() {}
 
 void RestoreTexts() {}
+
+RedirectedStream::RedirectedStream(int stream, To to) : stream_(stream), saved_(::_dup(stream)) {
+  std::fflush(stream == 1 ? stdout : stderr);
+  int ends[2] = {-1, -1};
+  if (to == To::kPipe) {
+    if (::_pipe(ends, 4096, _O_BINARY) != 0) return;
+    kept_ = ends[0];
+  } else {
+    file_ = std::tmpfile();
+    if (file_ == nullptr) return;
+    ends[1] = ::_dup(::_fileno(file_));
+  }
+  ::_dup2(ends[1], stream);  // for 1 and 2 the process's standard handle too
+  ::_close(ends[1]);
+}
+
+RedirectedStream::~RedirectedStream() {
+  std::fflush(stream_ == 1 ? stdout : stderr);
+  ::_dup2(saved_, stream_);
+  ::_close(saved_);
+  if (kept_ >= 0) ::_close(kept_);
+  if (file_ != nullptr) std::fclose(file_);
+}
 
 struct LockedFolder::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
