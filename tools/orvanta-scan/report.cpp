@@ -118,6 +118,13 @@ int Reporter::Finish() {
                messages::Fill(Translated(inspected_ == 1 ? messages::kSummaryOne : messages::kSummary),
                               {std::to_string(inspected_), std::to_string(failed_), std::to_string(passedOver_)}) +
                "\n");
+    if (archivesPassedOver_ > 0) {
+      err_.Write("orvanta-scan: " +
+                 messages::Fill(Translated(archivesPassedOver_ == 1 ? messages::kArchivesPassedOverOne
+                                                                    : messages::kArchivesPassedOver),
+                                {std::to_string(archivesPassedOver_)}) +
+                 "\n");
+    }
   }
   return written && allInspected_ ? kExitInspected : kExitSomeFailed;
 }

@@ -51,6 +51,12 @@ class Reporter {
   // Adds a standard-error line after a path's report.
   void Note(const std::string& line);
 
+  // Counts a file a walk passed over by its name; `archive` when -z would have looked inside it.
+  void PassedOver(bool archive) {
+    ++passedOver_;
+    if (archive) ++archivesPassedOver_;
+  }
+
   // Reports a failure of the run itself, as a standard-error line: the exit status tells it.
   void Fail(const std::string& line);
 
@@ -71,6 +77,7 @@ class Reporter {
   bool allInspected_ = true;
   const bool summary_;
   std::size_t inspected_ = 0, failed_ = 0, passedOver_ = 0;  // the outcomes reported
+  std::size_t archivesPassedOver_ = 0;  // of those passed over, archives a walk met without -z
   const std::string noMemoryTail_;  // what follows a path's shown form when memory ran out
 };
 

@@ -18,9 +18,11 @@
 #include <orvanta/text.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvanta::scan {
@@ -110,6 +112,14 @@ std::optional<std::string> ForEachPath(const Options& options, Step&& step, Lost
   return std::nullopt;
 }
 
+// Counts the files a walk passes over, and among them the archives -z would have opened; the
+// thread that walks is the one that reports.
+std::function<void(std::u16string_view)> CountPassedOver(const Options& options, Reporter& reporter) {
+  return [&options, &reporter](std::u16string_view path) {
+    reporter.PassedOver(!options.archives && IsArchiveName(path));
+  };
+}
+
 // Inspects and reports each file in turn, on this thread.
 void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto inspect = [&](const FileToInspect& file) {
@@ -123,6 +133,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     reporter.Report(FolderFailure(folder, reason));
   };
+  const auto passed = CountPassedOver(options, reporter);
   const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
     bool folder_refused = false, archive_refused = false;
@@ -130,7 +141,7 @@ void RunOneAtATime(const Options& options, Reporter& reporter) {
       const FileToInspect given = standard_input ? FileToInspect::StandardInput() : FileToInspect(path);
       const bool folder = !standard_input && IsFolder(path);
       if (options.recursive && folder) {
-        WalkFolder(path, inspect, folder_failed, options.archives);
+        WalkFolder(path, inspect, folder_failed, options.archives, passed);
       } else if (OpensAsArchive(options, given)) {
         inspect(given);
       } else {
@@ -198,6 +209,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
   auto folder_failed = [&](const std::string& folder, const std::string& reason) {
     pool.Add({FolderFailure(folder, reason), std::nullopt, std::nullopt, {}});
   };
+  const auto passed = CountPassedOver(options, reporter);
   const std::optional<std::string> list_failure = ForEachPath(options, [&](const std::string& path, bool standard_input) {
     std::optional<std::string> shown;
     const bool done = Attempt(reporter, path, shown, [&] {
@@ -209,7 +221,7 @@ void RunPooled(const Options& options, unsigned jobs, Reporter& reporter) {
           EnoughMemory([&] { pool.Add({std::nullopt, std::nullopt, ArchiveHintLine(path), {}}); });
         }
       } else if (options.recursive) {
-        WalkFolder(path, queue, folder_failed, options.archives);
+        WalkFolder(path, queue, folder_failed, options.archives, passed);
       } else {
         // Refused as any other name, then the advice, in its place.
         queue(path);

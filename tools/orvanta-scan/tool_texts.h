@@ -94,10 +94,17 @@ inline constexpr const char* kFolderNeedsRecursive =
 // A folder the walk meets again below itself, as a folder mounted inside itself makes it.
 inline constexpr const char* kFileSystemLoop = ToTranslate("File system loop detected");
 
-// The last line of a run on a terminal: %1 files inspected, %2 failed, %3 refused by name.
+// The last line of a run on a terminal: %1 files inspected, %2 failed, %3 refused by name or
+// passed over by a walk.
 inline constexpr const char* kSummary = ToTranslate("%1 files inspected, %2 failed, %3 passed over");
 // The same with one file inspected.
 inline constexpr const char* kSummaryOne = ToTranslate("%1 file inspected, %2 failed, %3 passed over");
+// After the summary, when a walk without -z passed over archives: %1 of them.
+inline constexpr const char* kArchivesPassedOver =
+    ToTranslate("%1 of the files passed over are archives; -z inspects the .ai and .eps files in them");
+// The same with one archive.
+inline constexpr const char* kArchivesPassedOverOne =
+    ToTranslate("%1 of the files passed over is an archive; -z inspects the .ai and .eps files in it");
 
 // The run's own failure: standard output could not be written, followed by the system's reason.
 inline constexpr const char* kWriteError = ToTranslate("write error");

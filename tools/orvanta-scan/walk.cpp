@@ -36,8 +36,10 @@ struct Level {
 class Walk {
  public:
   Walk(const std::function<void(FileToInspect)>& visit,
-       const std::function<void(const std::string&, const std::string&)>& failed, bool archives)
-      : visit_(visit), failed_(failed), archives_(archives), keptOpen_(walk_system::FoldersKeptOpen()) {}
+       const std::function<void(const std::string&, const std::string&)>& failed, bool archives,
+       const std::function<void(std::u16string_view)>& passed)
+      : visit_(visit), failed_(failed), passed_(passed), archives_(archives),
+        keptOpen_(walk_system::FoldersKeptOpen()) {}
 
   void Run(const std::string& start) {
     Opened top = walk_system::OpenStart(start);
@@ -65,8 +67,10 @@ class Walk {
       std::string path = walk_system::ChildPath(level.path, entry.name);
       if (entry.kind == Entry::Kind::kFolder) {
         EnterChild(*level.folder, entry.name, std::move(path));  // `level` may move here
-      } else if (Visited(PathText(path))) {
+      } else if (const std::u16string text = PathText(path); Visited(text)) {
         visit_(FileToInspect(std::move(path), level.folder, entry.name));
+      } else if (passed_) {
+        passed_(text);
       }
     }
   }
@@ -157,6 +161,7 @@ class Walk {
 
   const std::function<void(FileToInspect)>& visit_;
   const std::function<void(const std::string&, const std::string&)>& failed_;
+  const std::function<void(std::u16string_view)>& passed_;
   const bool archives_;
   const std::size_t keptOpen_;
   // The folders being walked, outermost first: depth costs heap, not stack, so no tree is too
@@ -168,8 +173,9 @@ class Walk {
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
-                const std::function<void(const std::string&, const std::string&)>& failed, bool archives) {
-  Walk(visit, failed, archives).Run(folder);
+                const std::function<void(const std::string&, const std::string&)>& failed, bool archives,
+                const std::function<void(std::u16string_view)>& passed) {
+  Walk(visit, failed, archives, passed).Run(folder);
 }
 
 }  // namespace orvanta::scan

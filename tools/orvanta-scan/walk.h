@@ -27,10 +27,11 @@ bool NamesNothing(const std::string& path);
 // itself) is reported as a loop and not walked again; no depth makes it fail. A folder moved
 // away during the walk is walked to its end where it went, its files named by the paths they
 // were found by; the rest of the tree is still walked.
-// With `archives`, the archives that -z opens are visited too.
+// With `archives`, the archives that -z opens are visited too. `passed` (if any) is called with
+// the path of each other file the walk passes over.
 void WalkFolder(const std::string& folder, const std::function<void(FileToInspect)>& visit,
                 const std::function<void(const std::string&, const std::string&)>& failed,
-                bool archives = false);
+                bool archives = false, const std::function<void(std::u16string_view)>& passed = nullptr);
 
 // Scans a file, reached through its open folder when the walk found it; `path` is its path as
 // text, for the messages.

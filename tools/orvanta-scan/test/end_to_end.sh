@@ -96,7 +96,7 @@ if command -v script >/dev/null; then
     if [ "$want" = shown ]; then
       # Cleared, then the run's summary as its last line.
       [[ "$shown" == *'1 file done, '*' found so far'$'\e[K'* &&
-         "$shown" == *$'\r\e[K'"orvanta-scan: 2 files inspected, 1 failed, 0 passed over"$'\r' ]] || ok=0
+         "$shown" == *$'\r\e[K'"orvanta-scan: 2 files inspected, 1 failed, 1 passed over"$'\r' ]] || ok=0
     else
       [[ "$shown" != *$'\e[K'* && "$shown" != *"files inspected"* ]] || ok=0
     fi

@@ -220,6 +220,37 @@ TEST_F(ScanCliTest, TheSummaryCountsFilesInspectedFailedAndPassedOver) {
   EXPECT_EQ(err.text, "orvanta-scan: 1 file inspected, 0 failed, 0 passed over\n");
 }
 
+TEST_F(ScanCliTest, TheSummaryCountsWhatAWalkPassedOverAndNamesZForItsArchives) {
+  const std::string folder = PathOf("art");
+  Write("art/a.ai", "%!" + kHeader);
+  Write("art/notes.txt", "x");
+  Write("art/sub/order.zip", "PK\x05\x06" + std::string(18, '\0'));  // an empty zip
+  Write("art/sub/old.TGZ", "");
+  const std::string hint = "orvanta-scan: 2 of the files passed over are archives; -z inspects the .ai and .eps files in them\n";
+  for (const char* jobs : {"1", "3"}) {
+    StringOutput out, err;
+    scan::Run(ParseArguments({"-r", "-j", jobs, folder}).options, out, err, nullptr, true);
+    EXPECT_EQ(err.text, "orvanta-scan: 1 file inspected, 0 failed, 3 passed over\n" + hint) << jobs;
+    // Without the summary, a walk's passing over says nothing.
+    StringOutput plain_out, plain_err;
+    scan::Run(ParseArguments({"-r", "-j", jobs, folder}).options, plain_out, plain_err);
+    EXPECT_EQ(plain_err.text, "") << jobs;
+  }
+  // With -z the archives are inspected, not passed over, and no line names -z.
+  StringOutput out, err;
+  scan::Run(ParseArguments({"-z", "-r", folder}).options, out, err, nullptr, true);
+  EXPECT_TRUE(err.text.ends_with(" passed over\n")) << err.text;
+  EXPECT_EQ(err.text.find("-z"), std::string::npos) << err.text;
+  EXPECT_NE(err.text.find("1 passed over"), std::string::npos) << err.text;
+  // One archive is "an archive".
+  fs::remove(dir_ / "art" / "sub" / "old.TGZ");
+  StringOutput one_out, one_err;
+  scan::Run(ParseArguments({"-r", folder}).options, one_out, one_err, nullptr, true);
+  EXPECT_TRUE(one_err.text.ends_with(
+      "orvanta-scan: 1 of the files passed over is an archive; -z inspects the .ai and .eps files in it\n"))
+      << one_err.text;
+}
+
 TEST_F(ScanCliTest, AnArchiveGivenWithoutZIsRefusedWithAHintNamingZ) {
   const std::string zip = Write("order.zip", "PK\x03\x04");
   const std::string tgz = Write("art.TGZ", "");
