@@ -76,14 +76,8 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL want)
   message(FATAL_ERROR "packaged orvanta-scan: status ${status}\n${output}${errors}\nwanted:\n${want}")
 endif()
 # -z: the packaged program finds the packaged archive reader.
-file(MAKE_DIRECTORY "${OUT}/zip")
-file(COPY "${EXAMPLES}/sample.ai" DESTINATION "${OUT}/zip")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf art.zip --format=zip sample.ai WORKING_DIRECTORY "${OUT}/zip")
-execute_process(COMMAND "${OUT}/root/usr/bin/orvanta-scan" -z art.zip WORKING_DIRECTORY "${OUT}/zip"
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT output STREQUAL "art.zip\tAdobe Illustrator(R) 24.0\t24.1.2\tsample.ai\n")
-  message(FATAL_ERROR "packaged orvanta-scan -z: status ${status}\n${output}${errors}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/scan_zip_check.cmake")
+check_scan_reads_a_zip("${OUT}/root/usr/bin/orvanta-scan" "${OUT}/zip" "${EXAMPLES}" "packaged orvanta-scan")
 # The programs and orvanta-scan's archive reader are hardened in full: linked with immediate
 # binding, read-only relocations, and built with the fortified functions.
 foreach(program IN ITEMS bin/orvanta-scan bin/orvanta lib/${MULTIARCH}/orvanta/orvanta-scan-archives.so)

@@ -60,16 +60,8 @@ file(GLOB reader "${PREFIX}/lib*/orvanta/orvanta-scan-archives.so" "${PREFIX}/li
 if(NOT reader)
   message(FATAL_ERROR "orvanta-scan's archive reader is not installed")
 endif()
-file(REMOVE_RECURSE "${PREFIX}.zip")
-file(MAKE_DIRECTORY "${PREFIX}.zip")
-file(COPY "${EXAMPLES}/sample.ai" DESTINATION "${PREFIX}.zip")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf art.zip --format=zip sample.ai WORKING_DIRECTORY "${PREFIX}.zip")
-execute_process(COMMAND "${PREFIX}/bin/orvanta-scan" -z art.zip WORKING_DIRECTORY "${PREFIX}.zip"
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT output STREQUAL "art.zip\tAdobe Illustrator(R) 24.0\t24.1.2\tsample.ai\n")
-  message(FATAL_ERROR "installed orvanta-scan -z: status ${status}\noutput:\n${output}\nerrors:\n${errors}")
-endif()
-file(REMOVE_RECURSE "${PREFIX}.zip")
+include("${CMAKE_CURRENT_LIST_DIR}/scan_zip_check.cmake")
+check_scan_reads_a_zip("${PREFIX}/bin/orvanta-scan" "${PREFIX}.zip" "${EXAMPLES}" "installed orvanta-scan")
 
 # The programs' own messages come from the installed catalog: Japanese in a Japanese locale,
 # English in the C one; the shared texts above stay Japanese in both.

@@ -9,21 +9,14 @@ import time
 
 import pyatspi
 
+from accessible_tree import descendants
+
 path, file_version, creator_version, prompt = sys.argv[1:5]
 expected_boxes = [
     ("ファイル名：", path),
     ("ファイルバージョン：", file_version),
     ("ファイルを作成したソフトのバージョン：", creator_version),
 ]
-
-
-def descendants(accessible):
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def text_of(accessible):

@@ -10,16 +10,9 @@ import time
 
 import pyatspi
 
+from accessible_tree import descendants
+
 title = sys.argv[1]
-
-
-def descendants(accessible):
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def box_text():
