@@ -1,6 +1,7 @@
-# Checks the zip as it is released: its programs carry no debug information, and its readme is
-# the zip's own, which speaks of no installer.
-# cmake -DZIP=FILE -DOBJDUMP=PROGRAM -DWORK=FOLDER -P release_files_test.cmake
+# Checks the zip as it is released: its programs carry no debug information and need no DLL that
+# only the cross toolchain has (TOOLCHAIN_DLLS, separated by commas), its readme is the zip's own,
+# which speaks of no installer, and its notices name every library linked in.
+# cmake -DZIP=FILE -DOBJDUMP=PROGRAM -DTOOLCHAIN_DLLS=NAMES -DWORK=FOLDER -P release_files_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(ARCHIVE_EXTRACT INPUT ${ZIP} DESTINATION ${WORK})
@@ -12,6 +13,25 @@ foreach(program IN ITEMS orvanta.exe orvanta-scan.exe)
   if(sections MATCHES "\\.debug_[a-z]+")
     message(FATAL_ERROR "${program} in ${ZIP} carries debug information (${CMAKE_MATCH_0}):\n${sections}")
   endif()
+  execute_process(COMMAND ${OBJDUMP} -p ${WORK}/${program} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "objdump -p ${program} failed (${status})")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+  if(NOT imports)
+    message(FATAL_ERROR "objdump -p ${program} shows no imported DLL")
+  endif()
+  string(REPLACE "," ";" toolchain_dlls "${TOOLCHAIN_DLLS}")
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    foreach(toolchain_dll IN LISTS toolchain_dlls)
+      string(TOLOWER "${dll}" a)
+      string(TOLOWER "${toolchain_dll}" b)
+      if(a STREQUAL b)
+        message(FATAL_ERROR "${program} needs ${dll}, which Windows does not have and the zip does not carry")
+      endif()
+    endforeach()
+  endforeach()
   file(SIZE ${WORK}/${program} size)
   message(STATUS "${program}: ${size} bytes")
 endforeach()
@@ -20,5 +40,27 @@ foreach(installer_only IN ITEMS "msiexec" "Apps & features" "ALLUSERS" "Start me
   string(FIND "${readme}" "${installer_only}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "the zip's readme speaks of the installer: '${installer_only}'")
+  endif()
+endforeach()
+
+# Each library linked in, by the line that heads its copyright notice and licence.
+if(NOT EXISTS ${WORK}/THIRD-PARTY-NOTICES.txt)
+  message(FATAL_ERROR "${ZIP} carries no THIRD-PARTY-NOTICES.txt")
+endif()
+file(READ ${WORK}/THIRD-PARTY-NOTICES.txt notices)
+string(REPLACE "\r\n" "\n" notices "${notices}")
+foreach(library IN ITEMS "libarchive" "liblzma" "libbz2" "libzstd" "zlib" "the MinGW-w64 runtime and winpthreads"
+                         "libstdc++ and libgcc")
+  string(FIND "${notices}" "=\n${library}: " at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "THIRD-PARTY-NOTICES.txt names no ${library}")
+  endif()
+endforeach()
+# A few words of each licence, to see the texts themselves there.
+foreach(words IN ITEMS "Tim Kientzle" "liblzma is in the public domain" "Julian R Seward" "Facebook"
+                       "Jean-loup Gailly" "winpthreads" "GCC RUNTIME LIBRARY EXCEPTION")
+  string(FIND "${notices}" "${words}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "THIRD-PARTY-NOTICES.txt does not hold '${words}'")
   endif()
 endforeach()
