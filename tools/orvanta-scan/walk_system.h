@@ -56,7 +56,7 @@ std::optional<std::wstring> Literal(const std::wstring& path);
 std::optional<std::wstring> FileSystemLiteral(const std::wstring& path);
 
 // Returns the system's description of an error (a DWORD) in the user's language, as UTF-8,
-// without its closing full stop and line break.
+// without its closing full stop (the ASCII one or the ideographic "。") and line break.
 std::string SystemMessage(unsigned long error);
 #endif
 

@@ -56,7 +56,9 @@ std::string SystemMessage(DWORD error) {
       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message = length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
   ::LocalFree(text);
-  while (!message.empty() && (message.back() <= L' ' || message.back() == L'.')) {
+  // The texts end in a full stop, the Japanese ones in the ideographic one (U+3002), and a line
+  // break; the tool's lines go on after the reason, or end there, as the POSIX reasons do.
+  while (!message.empty() && (message.back() <= L' ' || message.back() == L'.' || message.back() == L'\u3002')) {
     message.pop_back();
   }
   return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(message.data()), message.size()));

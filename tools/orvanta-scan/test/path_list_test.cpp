@@ -126,12 +126,12 @@ TEST_F(ScanCliTest, AListThatCannotBeReadFailsTheRun) {
   EXPECT_EQ(missing.status, kExitSomeFailed);
   EXPECT_EQ(missing.out, good + "\tAdobe Illustrator(R) 24.0\t24.1.2\n");
   EXPECT_EQ(missing.err, "orvanta-scan: the list of paths " + Escaped(PathOf("missing")) +
-                             " cannot be read: " + Reasons().missingFile + "\n");
+                             " cannot be read: " + ToolReasons().missingFile + "\n");
   // A folder opens but cannot be read as a list.
   const RunOutcome folder = RunWith({"--files-from", ToolPath(dir_)});
   EXPECT_EQ(folder.status, kExitSomeFailed);
   EXPECT_EQ(folder.err, "orvanta-scan: the list of paths " + Escaped(ToolPath(dir_)) + " cannot be read: " +
-                            Reasons().folderAsList + "\n");
+                            ToolReasons().folderAsList + "\n");
 }
 
 TEST_F(ScanCliTest, AListedFolderIsWalkedWithR) {

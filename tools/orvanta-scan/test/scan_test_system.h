@@ -24,7 +24,10 @@ std::string ByteFF();
 // What the walk puts between a folder's path and an entry's name.
 std::string Separator();
 
-// The system's reasons, UTF-8 as the tool shows them, in the language the test runs in.
+// The system's reasons, UTF-8, in the language the test runs in: as the library's open-failure
+// message carries them (Reasons), and as the tool's own lines do, after a colon or at a line's
+// end (ToolReasons). They differ on Windows only, where the tool's lose the closing "。" of a
+// Japanese text, as a POSIX reason has none.
 struct SystemReasons {
   std::string missingFile;    // opening a file that is not there
   std::string missingFolder;  // opening a file in a folder that is not there
@@ -32,6 +35,7 @@ struct SystemReasons {
   std::string folderAsList;   // reading a folder as a list of paths
 };
 const SystemReasons& Reasons();
+const SystemReasons& ToolReasons();
 
 // Makes the programs' own texts the source (English) texts for a test, and gives back the
 // texts the test started with. On POSIX this is the C locale. On Windows the texts follow the
@@ -66,7 +70,7 @@ class LockedFolder {
   LockedFolder& operator=(const LockedFolder&) = delete;
   ~LockedFolder();
 
-  // The reason the tool gives for it.
+  // The reason the tool's walk gives for it.
   std::string Reason() const;
 
  private:

@@ -28,6 +28,8 @@ const SystemReasons& Reasons() {
   return reasons;
 }
 
+const SystemReasons& ToolReasons() { return Reasons(); }
+
 void UseSourceTexts() { ::setenv("LC_ALL", "C", 1); }
 
 void RestoreTexts() { ::unsetenv("LC_ALL"); }

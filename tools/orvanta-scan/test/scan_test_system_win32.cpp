@@ -32,11 +32,28 @@ std::string ByteFF() { return PathBytes(std::u16string(1, char16_t{0xDCFF})); }
 
 std::string Separator() { return "\\"; }
 
+namespace {
+
+// A system text as the tool's lines show it: the library keeps a Japanese text's closing "。".
+std::string ToolReason(DWORD error) {
+  std::u16string text = test::SystemText(error);
+  if (text.ends_with(u"\u3002")) text.pop_back();
+  return ToUtf8(text);
+}
+
+}  // namespace
+
 const SystemReasons& Reasons() {
   static const SystemReasons reasons{
       ToUtf8(test::SystemText(ERROR_FILE_NOT_FOUND)), ToUtf8(test::SystemText(ERROR_PATH_NOT_FOUND)),
       // Without backup semantics a folder cannot be opened as a file.
       ToUtf8(test::SystemText(ERROR_ACCESS_DENIED)), ToUtf8(test::SystemText(ERROR_ACCESS_DENIED))};
+  return reasons;
+}
+
+const SystemReasons& ToolReasons() {
+  static const SystemReasons reasons{ToolReason(ERROR_FILE_NOT_FOUND), ToolReason(ERROR_PATH_NOT_FOUND),
+                                     ToolReason(ERROR_ACCESS_DENIED), ToolReason(ERROR_ACCESS_DENIED)};
   return reasons;
 }
 
@@ -81,6 +98,6 @@ LockedFolder::~LockedFolder() {
   if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
 }
 
-std::string LockedFolder::Reason() const { return ToUtf8(test::SystemText(ERROR_SHARING_VIOLATION)); }
+std::string LockedFolder::Reason() const { return ToolReason(ERROR_SHARING_VIOLATION); }
 
 }  // namespace orvanta::scan::test_support

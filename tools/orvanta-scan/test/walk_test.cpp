@@ -50,7 +50,7 @@ TEST_F(ScanCliTest, WalkReportsAFolderItCannotRead) {
       });
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].first, PathOf("missing"));
-  EXPECT_EQ(failures[0].second, Reasons().missingFile);
+  EXPECT_EQ(failures[0].second, ToolReasons().missingFile);
 }
 
 }  // namespace

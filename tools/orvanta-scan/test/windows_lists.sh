@@ -41,6 +41,8 @@ run '\\.\x.eps' >/dev/null
 device_reason=$(tr -d '\r' <"$work/err")
 device_reason=${device_reason##*は開けません。 }
 device_reason=${device_reason% }
+# The library's message keeps the system text's closing "。"; the tool's own lines end without it.
+device_reason=${device_reason%。}
 [ -n "$device_reason" ] || { echo "FAIL: no reason for a drawing of the device namespace"; exit 1; }
 for device in '\\.\NUL' 'NUL' 'Z:\dev\zero' '\\?\pipe\list'; do
   got=$(run "$(windows "$work/a.ai")" --files-from "$device")
