@@ -5,6 +5,7 @@
 # Usage: archive_table.sh ORVANTA-SCAN EXAMPLES-FOLDER [EXTRA-FILES-FOLDER]
 set -uo pipefail
 scan=$(realpath "$1") examples=$(realpath "$2") extra=${3:+$(realpath "$3")}
+here=$(dirname "$(realpath "$0")")
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,26 +28,17 @@ fi
 
 # An lha archive of level 0, stored (-lh0-), written here: no lha writer is packaged.
 make_lzh() {
-  python3 - "$@" <<'PY'
-import os, struct, sys
-out, root = sys.argv[1], sys.argv[2]
-def crc16(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return crc
-archive = b''
+  python3 - "$here" "$@" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+from archive_samples import stored_lzh
+out, root = sys.argv[2], sys.argv[3]
+members = []
 for folder, _, files in sorted(os.walk(root)):
     for name in sorted(files):
         path = os.path.join(folder, name)
-        data = open(path, 'rb').read()
-        stored = os.path.relpath(path, root).replace('/', '\\').encode()
-        body = (b'-lh0-' + struct.pack('<IIIBB', len(data), len(data), 0, 0x20, 0) +
-                bytes([len(stored)]) + stored + struct.pack('<H', crc16(data)))
-        archive += bytes([len(body), sum(body) & 0xFF]) + body + data
-open(out, 'wb').write(archive + b'\0')
+        members.append((os.path.relpath(path, root).replace('/', '\\').encode(), open(path, 'rb').read()))
+open(out, 'wb').write(stored_lzh(members))
 PY
 }
 

@@ -23,6 +23,15 @@ expect() {
   if [ "$ok" -eq 1 ]; then pass "$name"; else fail "$name"; fi
 }
 
+# check NAME EXPECTED GOT: compares two texts, showing both (control characters made visible).
+check() {
+  if [ "$2" = "$3" ]; then
+    pass "$1"
+  else
+    fail "$1"; echo "expected:"; printf '%s\n' "$2" | cat -A; echo "got:"; printf '%s\n' "$3" | cat -A
+  fi
+}
+
 # Ends the test with the count of failures and its status.
 finish() {
   echo "$failures failure(s)"

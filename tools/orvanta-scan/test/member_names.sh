@@ -14,21 +14,15 @@ sample=$1
 shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 - "$work" "$sample" <<'PY' || { echo "FAIL: the archives could not be made"; exit 1; }
-import base64, io, json, struct, sys, tarfile, zlib
+python3 - "$work" "$sample" "$(dirname "$(realpath "$0")")" <<'PY' || { echo "FAIL: the archives could not be made"; exit 1; }
+import base64, io, json, sys, tarfile
 work, sample = sys.argv[1], open(sys.argv[2], 'rb').read()
+sys.path.insert(0, sys.argv[3])
+import archive_samples
 
 def stored_zip(members):
     """members: (name bytes, utf8 flag) -> a zip of stored copies of the sample."""
-    out, central = b'', b''
-    for name, utf8 in members:
-        crc, flags, offset = zlib.crc32(sample), (0x800 if utf8 else 0), len(out)
-        head = struct.pack('<HHHHHIII', 20, flags, 0, 0, 0, crc, len(sample), len(sample))
-        out += b'PK\x03\x04' + head + struct.pack('<HH', len(name), 0) + name + sample
-        central += (b'PK\x01\x02' + struct.pack('<H', 20) + head +
-                    struct.pack('<HHHHHII', len(name), 0, 0, 0, 0, 0, offset) + name)
-    return out + central + b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(members), len(members),
-                                                       len(central), len(out), 0)
+    return archive_samples.stored_zip([(name, utf8, sample) for name, utf8 in members])
 
 def tar(names, format):
     """names: bytes -> a tar of copies of the sample, names as those bytes."""
@@ -42,17 +36,7 @@ def tar(names, format):
 
 def lzh(names):
     """names: bytes -> a level-0 lha archive of stored (-lh0-) copies of the sample."""
-    crc = 0
-    for byte in sample:
-        crc ^= byte
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    archive = b''
-    for name in names:
-        body = (b'-lh0-' + struct.pack('<IIIBB', len(sample), len(sample), 0, 0x20, 0) +
-                bytes([len(name)]) + name + struct.pack('<H', crc))
-        archive += bytes([len(body), sum(body) & 0xFF]) + body + sample
-    return archive + b'\0'
+    return archive_samples.stored_lzh([(name, sample) for name in names])
 
 # (archive, name bytes, the text expected, whether the bytes are expected in entryBytes)
 cases = [

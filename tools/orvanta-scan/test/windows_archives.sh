@@ -6,33 +6,12 @@
 # Usage: windows_archives.sh WINE-RUN PREFIX ORVANTA-SCAN.EXE SAMPLE.AI
 set -u
 wine_run=$1 prefix=$2 scan=$3 sample=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # NAME EXPECTED GOT
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAIL: $1"; echo "expected:"; printf '%s\n' "$2" | cat -A; echo "got:"; printf '%s\n' "$3" | cat -A
-    failures=$((failures + 1))
-  fi
-}
-python3 - "$work" "$sample" <<'PY'
-import struct, sys, zlib, io, tarfile
+. "$(dirname "$0")/expect.sh"
+python3 - "$work" "$sample" "$(dirname "$(realpath "$0")")" <<'PY'
+import sys, io, tarfile
 work, sample = sys.argv[1], open(sys.argv[2], 'rb').read()
-
-def stored_zip(members):
-    """members: (name bytes, utf8 flag, content, spoil) -> a zip of stored members."""
-    out, central = b'', b''
-    for name, utf8, content, spoil in members:
-        crc, flags, offset = zlib.crc32(content), (0x800 if utf8 else 0), len(out)
-        data = content if not spoil else content[:-1] + bytes([content[-1] ^ 1])
-        head = struct.pack('<HHHHHIII', 20, flags, 0, 0, 0, crc, len(content), len(content))
-        out += b'PK\x03\x04' + head + struct.pack('<HH', len(name), 0) + name + data
-        central += (b'PK\x01\x02' + struct.pack('<H', 20) + head +
-                    struct.pack('<HHHHHII', len(name), 0, 0, 0, 0, 0, offset) + name)
-    return out + central + b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(members), len(members),
-                                                       len(central), len(out), 0)
+sys.path.insert(0, sys.argv[3])
+from archive_samples import stored_zip
 
 def tar(members, mode):
     buffer = io.BytesIO()

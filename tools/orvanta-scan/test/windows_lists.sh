@@ -6,17 +6,7 @@
 # Usage: windows_lists.sh WINE-RUN PREFIX ORVANTA-SCAN.EXE SAMPLE.AI
 set -u
 wine_run=$1 prefix=$2 scan=$3 sample=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # NAME EXPECTED GOT
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAIL: $1"; echo "expected:"; printf '%s\n' "$2" | cat -A; echo "got:"; printf '%s\n' "$3" | cat -A
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/expect.sh"
 windows() { printf 'Z:%s' "${1//\//\\}"; }  # the Windows name of a path of this system
 run() {  # ARGUMENT...: prints the output, standard error into err; the tool's exit status
   LC_ALL=ja_JP.UTF-8 timeout 30 "$wine_run" "$prefix" "$scan" "$@" >"$work/out" 2>"$work/err" </dev/null
