@@ -8,7 +8,7 @@ if [ "${1:-}" = "--bus" ]; then
   exec dbus-run-session -- bash "$0" --inside "$@"
 fi
 if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --bus "$@"
+  exec "$here/../../cmake/own-display" 1024x768x24 bash "$0" --bus "$@"
 fi
 shift
 program=$1 sample=$2

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
+  exec "$here/../../cmake/own-display" 1024x768x24 bash "$0" --inside "$@"
 fi
 shift
 program=$1 sample=$2 screenshot=${3:-}
@@ -61,9 +61,19 @@ if [ -n "$screenshot" ]; then import -window root -crop 640x160+0+0 "$screenshot
 # The program is this shell's own child, so wait returns exactly when it ends. (Polling its
 # process number instead cannot tell it from an unreaped or a new process with the same number.)
 # A watchdog stops it if closing the window did not, and first notes whether the window is gone.
-verdict=$(mktemp)
+# On a machine loaded far beyond its processors the toolkit was seen, about once in ten runs, to
+# leave a close request unanswered for seconds while idle (the window still shown, the program
+# waiting for events) and to act on one sent later; while the window still shows, the request is
+# sent again every 4 s, and the run says so.
+verdict=$(mktemp) resent=$(mktemp)
 (
-  sleep 10
+  for _ in 1 2 3 4; do
+    sleep 4
+    xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    echo "the window still showed: the close request sent again" >>"$resent"
+    /usr/bin/python3 "$here/close_window.py" "$window"
+  done
+  sleep 4
   if xwininfo -id "$window" >/dev/null 2>&1; then echo "the window is still there"; else
     echo "the window went away, the process stayed"; fi >"$verdict"
   kill -TERM "$pid" 2>/dev/null
@@ -72,6 +82,8 @@ watchdog=$!
 status=0
 wait "$pid" || status=$?
 kill "$watchdog" 2>/dev/null || true
+cat "$resent" >&2
+rm -f "$resent"
 if [ -s "$verdict" ]; then
   fail "the program did not end after its window was closed: $(cat "$verdict"; rm -f "$verdict")"
 fi

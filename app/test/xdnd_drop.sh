@@ -9,7 +9,7 @@ if [ "${1:-}" = "--bus" ]; then
   exec dbus-run-session -- bash "$0" --inside "$@"
 fi
 if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 700x450x24" bash "$0" --bus "$@"
+  exec "$here/../../cmake/own-display" 700x450x24 bash "$0" --bus "$@"
 fi
 shift
 program=$1 source_program=$2 examples=$3

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine on the caller's display (xvfb-run), in a prefix of its own.
+# Runs a Windows program under Wine on the caller's display (a virtual X server of the test's own), in a prefix of its own.
 # Usage: wine_gui.sh PREFIX PROGRAM [ARGUMENT...]
 set -euo pipefail
 prefix=$1
