@@ -92,20 +92,20 @@ std::string Escaped(std::u16string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   const bool backslash_escaped = BackslashEscaped();
   std::string out;
-  out.reserve(text.size());
-  // Most paths and versions are printable ASCII, which stands for itself, byte for byte.
+  // Most paths and versions are printable ASCII, which stands for itself, byte for byte: that
+  // start is copied as it is, and the rest goes on from there.
   const auto stands_for_itself = [&](char16_t c) { return c >= 0x20 && c < 0x7F && (c != u'\\' || !backslash_escaped); };
   out.resize(text.size());
   std::size_t plain = 0;
   for (; plain < text.size() && stands_for_itself(text[plain]); ++plain) out[plain] = static_cast<char>(text[plain]);
   if (plain == text.size()) return out;
-  out.clear();
+  out.resize(plain);
   auto hex = [&out](char32_t value, int digits) {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
   };
   // Runs of characters that stand for themselves go to UTF-8 in one piece.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t run = plain;
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {

@@ -25,11 +25,7 @@ std::size_t PoolSequence::NextSlot() {
     // The ring is full: this thread sleeps until a quarter of it is done, not until its front
     // is, so that it is not woken, and a worker does not make the call that wakes it, for every
     // job. The workers still have three quarters of the ring to go on with meanwhile.
-    const std::uint64_t last = written_ + std::max<std::size_t>(1, slots_ / 4) - 1;
-    std::atomic<std::uint32_t>& flag = done_[last % slots_].flag;
-    awaited_.store(last + 1);
-    while (flag.load() == 0) WaitWhile(flag, 0);
-    awaited_.store(0, std::memory_order_relaxed);
+    WaitUntilDone(written_ + std::max<std::size_t>(1, slots_ / 4) - 1);
     WriteFinished(true);
   }
   return static_cast<std::size_t>(submitted_ % slots_);
@@ -98,6 +94,14 @@ void PoolSequence::Work() {
   }
 }
 
+// Sleeps until job `number` is done: its worker wakes this thread when it sees it awaited.
+void PoolSequence::WaitUntilDone(std::uint64_t number) {
+  std::atomic<std::uint32_t>& flag = done_[number % slots_].flag;
+  awaited_.store(number + 1);
+  while (flag.load() == 0) WaitWhile(flag, 0);
+  awaited_.store(0, std::memory_order_relaxed);
+}
+
 // Writes the done slots at the front; with `waitForOne`, waits for the front first when it is
 // still running.
 void PoolSequence::WriteFinished(bool waitForOne) {
@@ -106,9 +110,7 @@ void PoolSequence::WriteFinished(bool waitForOne) {
     std::atomic<std::uint32_t>& flag = done_[slot].flag;
     if (flag.load(std::memory_order_acquire) == 0) {
       if (!waitForOne) return;
-      awaited_.store(written_ + 1);
-      while (flag.load() == 0) WaitWhile(flag, 0);
-      awaited_.store(0, std::memory_order_relaxed);
+      WaitUntilDone(written_);
     }
     waitForOne = false;
     flag.store(0, std::memory_order_relaxed);  // published again only after it is refilled

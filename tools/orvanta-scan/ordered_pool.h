@@ -57,6 +57,7 @@ class PoolSequence {
   void StartWorker();
   void Work();
   void WriteFinished(bool wait);
+  void WaitUntilDone(std::uint64_t number);
   void Stop();
 
   const unsigned threads_;
